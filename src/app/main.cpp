@@ -1,0 +1,19 @@
+// モリバンテラ２: the desktop program.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("moribantera"));
+    QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral(u"モリバンテラ２"));
+    auto* label = new QLabel(QStringLiteral(u"モリバンテラ２"), &window);
+    label->setAlignment(Qt::AlignCenter);
+    window.setCentralWidget(label);
+    window.resize(1024, 768);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,79 @@
+// moribantera-cli: opens the program's documents and catalogues without a window.
+
+#include "cli/CliCommand.h"
+#include "foundation/Exceptions.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace {
+
+std::vector<TCliCommand>& commands() {
+    static std::vector<TCliCommand> list;
+    return list;
+}
+
+void usage() {
+    std::vector<TCliCommand> sorted = commands();
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return qstrcmp(a.Name, b.Name) < 0; });
+    QString text = QStringLiteral("usage: moribantera-cli COMMAND ARGS...\n");
+    for (const auto& c : sorted) text += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.Name), QString::fromUtf8(c.Usage));
+    CliErr(text);
+}
+
+}  // namespace
+
+bool RegisterCliCommand(TCliCommand command) {
+    commands().push_back(std::move(command));
+    return true;
+}
+
+void CliOut(const QString& text) {
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+}
+
+void CliErr(const QString& text) {
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+}
+
+int main(int argc, char** argv) {
+    // Rendering needs a GUI application for fonts and images; no window is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        usage();
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    auto it = std::find_if(commands().begin(), commands().end(), [&](const auto& c) { return name == QLatin1String(c.Name); });
+    if (it == commands().end()) {
+        CliErr(QStringLiteral("unknown command: %1\n").arg(name));
+        usage();
+        return 2;
+    }
+    try {
+        int rc = it->Run(args);
+        std::fflush(stdout);
+        return rc;
+    } catch (const TCliUsageError& e) {
+        if (!e.Message.isEmpty()) CliErr(e.Message + QLatin1Char('\n'));
+        CliErr(QStringLiteral("usage: moribantera-cli %1 %2\n").arg(name, QString::fromUtf8(it->Usage)));
+        return 2;
+    } catch (const Exception& e) {
+        QString m = e.Message();
+        m.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        CliErr(m + QLatin1Char('\n'));
+        return 1;
+    } catch (const std::exception& e) {
+        CliErr(QString::fromUtf8(e.what()) + QLatin1Char('\n'));
+        return 1;
+    }
+}

@@ -1,0 +1,144 @@
+#include "foundation/Codec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// One converter per direction and thread; iconv descriptors are not thread safe.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
+        if (m_cd == reinterpret_cast<iconv_t>(-1))
+            throw ECodecException(QStringLiteral("iconv_open(%1, %2)").arg(QLatin1String(to), QLatin1String(from)));
+    }
+    ~Converter() { iconv_close(m_cd); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    iconv_t get() {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
+        return m_cd;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+Converter& decoder() {
+    thread_local Converter c("UTF-16LE", "CP932");
+    return c;
+}
+
+Converter& encoder() {
+    thread_local Converter c("CP932", "UTF-16LE");
+    return c;
+}
+
+bool isAscii(QByteArrayView bytes) {
+    for (char ch : bytes)
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+namespace cp932 {
+
+QString Decode(QByteArrayView bytes, int* invalidCount) {
+    if (invalidCount) *invalidCount = 0;
+    if (bytes.isEmpty()) return QString();
+    if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), bytes.size());
+
+    iconv_t cd = decoder().get();
+    QString out;
+    out.reserve(bytes.size());
+    std::vector<char16_t> buf(static_cast<size_t>(bytes.size()) + 4);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    int invalid = 0;
+    while (inLeft > 0) {
+        char* outp = reinterpret_cast<char*>(buf.data());
+        size_t outLeft = buf.size() * sizeof(char16_t);
+        size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+        size_t produced = (buf.size() * sizeof(char16_t) - outLeft) / sizeof(char16_t);
+        out.append(reinterpret_cast<const QChar*>(buf.data()), static_cast<qsizetype>(produced));
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // EILSEQ: an invalid byte; EINVAL: a lead byte cut off at the end. Replace one
+            // byte and go on, so that a following valid character is kept.
+            out.append(QChar(0xFFFD));
+            ++invalid;
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    if (invalidCount) *invalidCount = invalid;
+    return out;
+}
+
+namespace {
+
+// Converts text; on the first unconvertible character returns false and its code point.
+bool encodeInto(const QString& text, QByteArray* out, char32_t* bad) {
+    iconv_t cd = encoder().get();
+    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
+    size_t inLeft = static_cast<size_t>(text.size()) * sizeof(QChar);
+    QByteArray result;
+    result.resize(text.size() * 2 + 8);
+    char* outp = result.data();
+    size_t outLeft = static_cast<size_t>(result.size());
+    while (inLeft > 0) {
+        size_t r = iconv(cd, &in, &inLeft, &outp, &outLeft);
+        if (r != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) {
+            qsizetype used = outp - result.data();
+            result.resize(result.size() * 2);
+            outp = result.data() + used;
+            outLeft = static_cast<size_t>(result.size() - used);
+            continue;
+        }
+        if (bad) {
+            qsizetype pos = (in - reinterpret_cast<char*>(const_cast<QChar*>(text.constData()))) / 2;
+            QChar c = text.at(pos);
+            if (c.isHighSurrogate() && pos + 1 < text.size() && text.at(pos + 1).isLowSurrogate())
+                *bad = QChar::surrogateToUcs4(c, text.at(pos + 1));
+            else
+                *bad = c.unicode();
+        }
+        return false;
+    }
+    if (out) {
+        result.resize(outp - result.data());
+        *out = std::move(result);
+    }
+    return true;
+}
+
+}  // namespace
+
+QByteArray Encode(const QString& text) {
+    if (text.isEmpty()) return QByteArray();
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) { ascii = false; break; }
+    if (ascii) return text.toLatin1();
+    QByteArray out;
+    char32_t bad = 0;
+    if (!encodeInto(text, &out, &bad)) throw ECodecException(UnencodableMessage(bad));
+    return out;
+}
+
+bool CanEncode(const QString& text, char32_t* firstBad) {
+    return encodeInto(text, nullptr, firstBad);
+}
+
+QString UnencodableMessage(char32_t codePoint) {
+    const QString ch = QString::fromUcs4(&codePoint, 1);
+    const QString hex = QString::number(static_cast<uint>(codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral(u"文字「%1」(U+%2) は Shift-JIS で表せないため保存できません").arg(ch, hex);
+}
+
+}  // namespace cp932

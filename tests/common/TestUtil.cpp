@@ -1,0 +1,27 @@
+#include "common/TestUtil.h"
+
+QByteArray Bytes(std::initializer_list<int> values) {
+    QByteArray out;
+    for (int v : values) out.append(static_cast<char>(v));
+    return out;
+}
+
+QByteArray HexBytes(const char* hex) {
+    QByteArray compact = QByteArray(hex).replace(' ', "").replace('\n', "");
+    return QByteArray::fromHex(compact);
+}
+
+QString ToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
+
+QString SharedPath(const QString& relative) {
+#ifdef MB_SHARED_DIR
+    return QStringLiteral(MB_SHARED_DIR "/") + relative;
+#else
+    return relative;
+#endif
+}
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QByteArray& b, std::ostream* os) { *os << '[' << b.toHex(' ').toStdString() << ']'; }
+QT_END_NAMESPACE

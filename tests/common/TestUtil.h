@@ -1,0 +1,24 @@
+#pragma once
+// Small helpers shared by the test suites.
+
+#include <QByteArray>
+#include <QString>
+
+#include <initializer_list>
+#include <ostream>
+
+// Bytes from a list of values 0..255.
+QByteArray Bytes(std::initializer_list<int> values);
+// Bytes from a hex string ("56 44 52" or "564452").
+QByteArray HexBytes(const char* hex);
+// "56 44 52 ..." for failure messages.
+QString ToHex(const QByteArray& bytes);
+
+// The path of a file in the shared test data folder beside the project.
+QString SharedPath(const QString& relative);
+
+// Readable QString and QByteArray in GoogleTest failure output.
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& s, std::ostream* os);
+void PrintTo(const QByteArray& b, std::ostream* os);
+QT_END_NAMESPACE
