@@ -13,14 +13,6 @@ QByteArray HexBytes(const char* hex) {
 
 QString ToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
 
-QString SharedPath(const QString& relative) {
-#ifdef MB_SHARED_DIR
-    return QStringLiteral(MB_SHARED_DIR "/") + relative;
-#else
-    return relative;
-#endif
-}
-
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 void PrintTo(const QByteArray& b, std::ostream* os) { *os << '[' << b.toHex(' ').toStdString() << ']'; }

@@ -14,9 +14,6 @@ QByteArray HexBytes(const char* hex);
 // "56 44 52 ..." for failure messages.
 QString ToHex(const QByteArray& bytes);
 
-// The path of a file in the shared test data folder beside the project.
-QString SharedPath(const QString& relative);
-
 // Readable QString and QByteArray in GoogleTest failure output.
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString& s, std::ostream* os);
