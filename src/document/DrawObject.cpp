@@ -101,7 +101,7 @@ void TDrawObject::AdjustInCard(const IDrawObjectCard& card) {
     MoveBy(static_cast<int32_t>(dx), static_cast<int32_t>(dy));
 }
 
-std::unique_ptr<TColorUndoInfo> TDrawObject::ChangeColor(uint32_t, int) { return nullptr; }
+std::unique_ptr<TColorUndoInfo> TDrawObject::ChangeColor(TColor, int) { return nullptr; }
 
 void TDrawObject::RestoreColor(const TColorUndoInfo&, int) {}
 

@@ -14,6 +14,7 @@
 #include "foundation/Coordinate.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Geometry.h"
+#include "graphics/Color.h"
 
 #include <QPoint>
 #include <QString>
@@ -120,7 +121,7 @@ public:
     virtual void SaveToStream(BinaryWriter& w, TSharedImageList& shared) const;
     // Sets the colour of a part (0: fill, or the bars of a barcode; 1: line) and answers the
     // old one; none when the object has no such colour.
-    virtual std::unique_ptr<TColorUndoInfo> ChangeColor(uint32_t color, int part);
+    virtual std::unique_ptr<TColorUndoInfo> ChangeColor(TColor color, int part);
     virtual void RestoreColor(const TColorUndoInfo& undo, int part);
     virtual bool CanEditProperties() const { return true; }
     // Starts editing the object's text on the card (text objects only).

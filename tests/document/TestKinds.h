@@ -26,13 +26,17 @@ public:
     void SaveToStream(BinaryWriter& w, TSharedImageList& shared) const override;
 };
 
-// Flag and rectangle only; counts its instances.
+// Flag and rectangle only; counts its instances. Prints as the placeholder with its label.
 class TTestShape : public TDrawRectShape {
 public:
     TTestShape() { ++Live, ++Constructed; }
     ~TTestShape() override { --Live; }
     static const TDrawObjectClass& Class();
     const TDrawObjectClass& GetClass() const override { return Class(); }
+    void PrintOn(IGraphicsOutput& output, TFloatPoint offset, const TDrawingContext&) override {
+        DrawInvalid(output, offset, Label);
+    }
+    QString Label;
     static inline int Live = 0;
     static inline int Constructed = 0;
 };
