@@ -549,6 +549,8 @@ void TGdiPlayback::DrawBitmap(const QRectF& dest, const QImage& image, const QRe
 
     const int op = RopIndex(rop);
     m_painter.save();
+    // GDI stretches bitmaps by repeating pixels; only shrinking is smoothed.
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() < img.width() || target.height() < img.height());
     switch (op) {
     case 0x00: m_painter.fillRect(target, Qt::black); break;
     case 0xFF: m_painter.fillRect(target, Qt::white); break;

@@ -93,7 +93,8 @@ public:
             if (size < 8 || size % 4 != 0 || pos + size > m_data.size()) return false;
             QByteArrayView rec = m_data.sliced(pos, size);
             ++stats.Records;
-            if (!U_emf_record_safe(rec.data())) {
+            // libuemf checks the records it knows; the others are skipped unread.
+            if (type < U_EMR_MIN || type > U_EMR_MAX || !U_emf_record_safe(rec.data())) {
                 ++stats.Skipped;
             } else if (m_gdi && !Play(type, rec)) {
                 ++stats.Skipped;
@@ -560,20 +561,19 @@ bool TWmfWalker::Play(int type, const char* rec, const char* end) {
         return true;  // the window maps onto the picture frame whatever the mode
     case U_WMR_SETWINDOWORG:
         if (!U_WMRSETWINDOWORG_get(rec, &a)) return false;
-        g.SetWindowOrg(QPointF(a.y, a.x));  // stored y first
+        g.SetWindowOrg(P16(a));
         return true;
     case U_WMR_SETWINDOWEXT:
         if (!U_WMRSETWINDOWEXT_get(rec, &a)) return false;
-        g.SetWindowExt(QPointF(a.y, a.x));
+        g.SetWindowExt(P16(a));
         return true;
     case U_WMR_OFFSETWINDOWORG:
         if (!U_WMROFFSETWINDOWORG_get(rec, &a)) return false;
-        g.OffsetWindowOrg(QPointF(a.y, a.x));
+        g.OffsetWindowOrg(P16(a));
         return true;
     case U_WMR_SCALEWINDOWEXT:
         if (!U_WMRSCALEWINDOWEXT_get(rec, &a, &b)) return false;
-        // Denom, Num as stored: yDenom, yNum, xDenom, xNum.
-        g.ScaleExt(true, b.y, a.y, b.x, a.x);
+        g.ScaleExt(true, b.x, a.x, b.y, a.y);
         return true;
     case U_WMR_SETVIEWPORTORG:
     case U_WMR_SETVIEWPORTEXT:
@@ -663,7 +663,7 @@ bool TWmfWalker::Play(int type, const char* rec, const char* end) {
         return true;
     case U_WMR_OFFSETCLIPRGN:
         if (!U_WMROFFSETCLIPRGN_get(rec, &a)) return false;
-        g.OffsetClip(QPointF(a.y, a.x));
+        g.OffsetClip(P16(a));
         return true;
     case U_WMR_SELECTCLIPREGION:
         // Regions are not kept; selecting one (the usual use resets the clip) clears it.
