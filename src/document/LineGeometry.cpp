@@ -22,6 +22,8 @@ bool ArrowWings(QPointF tip, QPointF other, double length, double angleDegrees, 
 int HitTolerance(int lineWidthDevice) { return std::max(lineWidthDevice / 2, kMinHitTolerance); }
 
 bool HitsLine(QPoint p, QPoint a, QPoint b, int tolerance) {
+    // Differences of 32-bit device values need 33 bits, their products 66: exact in 128.
+    using Wide = __int128;
     const int64_t t = tolerance;
     int64_t x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
     const int64_t px = p.x(), py = p.y();
@@ -34,8 +36,8 @@ bool HitsLine(QPoint p, QPoint a, QPoint b, int tolerance) {
             dy = -dy;
         }
         if (px < x1 - t || px > x2 + t) return false;
-        const int64_t m = (px - x1) * dy;
-        return (py + t - y1) * dx >= m && m >= (py - t - y1) * dx;
+        const Wide m = Wide(px - x1) * dy;
+        return Wide(py + t - y1) * dx >= m && m >= Wide(py - t - y1) * dx;
     }
     if (dy < 0) {
         std::swap(x1, x2);
@@ -46,8 +48,8 @@ bool HitsLine(QPoint p, QPoint a, QPoint b, int tolerance) {
     if (py < y1 - t || py > y2 + t) return false;
     // Both points coincide: the cross-direction test below would accept any x.
     if (dy == 0) return std::llabs(px - x1) <= t;
-    const int64_t m = (py - y1) * dx;
-    return (px + t - x1) * dy >= m && m >= (px - t - x1) * dy;
+    const Wide m = Wide(py - y1) * dx;
+    return Wide(px + t - x1) * dy >= m && m >= Wide(px - t - x1) * dy;
 }
 
 bool SegmentMeetsRect(QPoint a, QPoint b, const TRect& rect) {
