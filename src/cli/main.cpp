@@ -1,6 +1,8 @@
 // moribantera-cli: opens the program's documents and catalogues without a window.
 
 #include "cli/CliCommand.h"
+#include "document/DrawObjKinds.h"
+#include "document/DrawObjManager.h"
 #include "foundation/Exceptions.h"
 
 #include <QGuiApplication>
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     // Rendering needs a GUI application for fonts and images; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    RegisterDrawObjKinds(DrawObjManager());
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {

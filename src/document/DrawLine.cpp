@@ -17,6 +17,10 @@ int32_t ToHundredths(double v) {
     return static_cast<int32_t>(r);
 }
 
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 QPointF PointOf(const TCoordPoint& p) { return QPointF(p.X.Value, p.Y.Value); }
 
 }  // namespace
@@ -111,8 +115,9 @@ void TDrawLine::GetBoundingBox(const TCoordSystem& system, TRect& box) const {
         const QPoint d(c.GetDeviceX(system), c.GetDeviceY(system));
         ExtendRect(box, TRect{d.x(), d.y(), d.x(), d.y()});
     }
-    const int32_t grow = std::max(0, system.LengthToDevice(m_lineProperty.Width) / 2) + 1;
-    box = {box.Left - grow, box.Top - grow, box.Right + grow, box.Bottom + grow};
+    // In 64 bits: points and widths from a file may lie anywhere in the 32-bit range.
+    const int64_t grow = std::max<int64_t>(0, system.LengthToDevice(m_lineProperty.Width) / 2) + 1;
+    box = {Clamp32(box.Left - grow), Clamp32(box.Top - grow), Clamp32(box.Right + grow), Clamp32(box.Bottom + grow)};
 }
 
 void TDrawLine::GetCoordBox(TCoordRect& box) const {
