@@ -202,6 +202,19 @@ TEST_F(LineObject, BoxesIncludeArrowsAndWidth) {
     EXPECT_EQ(reversed->StEdProperty().Start, TCoordPoint(2900, 2050));
     EXPECT_EQ(reversed->StEdProperty().End, TCoordPoint(900, 550));
 
+    // The ghost: start to end shifted by the offset, with the canvas's pen.
+    {
+        TDpiImage px(40, 20, 96);
+        px.Canvas->Pen = TCanvasPen{clBlack, 1, TPenStyle::Solid, TPenMode::Copy};
+        auto ghost = MakeLine({100, 200}, {600, 200});  // device (10, 20)–(60, 20)
+        ghost->DrawGhost(s, *px.Canvas, QPoint(5, 7));
+        px.Done();
+        EXPECT_EQ(px.At(15, 27), kBlackPx);
+        EXPECT_EQ(px.At(64, 27), kBlackPx);
+        EXPECT_EQ(px.At(65, 27), kWhitePx) << "the end point is excluded";
+        EXPECT_EQ(px.Count(0, 0, px.Image.width(), px.Image.height(), kBlackPx), 50);
+    }
+
     // Brought back inside a card like any object.
     TTestCard card(2000, 5500);
     reversed->FlagProperty().Locked = true;

@@ -4,6 +4,9 @@
 #include "ShapeTestUtil.h"
 #include "TestKinds.h"
 
+#include "common/ScriptedPrompt.h"
+#include "document/DrawRectShapeCreator.h"
+
 #include "document/DrawEllipse.h"
 #include "document/DrawLine.h"
 #include "document/DrawObjKinds.h"
@@ -138,6 +141,21 @@ TEST_F(ShapeObjects, NewObjectsHaveTheBuiltInStylesOrTheTemplates) {
     EXPECT_EQ(line.PropertyAt(2)->PublishedName(), QStringLiteral("LineProperty"));
     EXPECT_EQ(line.PropertyAt(3)->PublishedName(), QStringLiteral("ArrowProperty"));
     EXPECT_EQ(line.GetModifierClass(), std::string("TLineModifier"));
+
+    // The rectangle and ellipse creators make their kind from a drag with the template's styles.
+    auto& ellipseTemplate = dynamic_cast<TDrawEllipse&>(*Registry.TemplateObject(TDrawEllipse::Class()));
+    ellipseTemplate.FillProperty().BrushStyle = TBrushStyle::Cross;
+    TScriptedPrompt prompt;
+    auto drawn = RectShapeCreation::CreateObject(TDrawEllipse::Class(), {{10, 10}, {1000, 1000}}, {{40, 30}, {4000, 3000}}, prompt);
+    auto* e = dynamic_cast<TDrawEllipse*>(drawn.get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->FillProperty().BrushStyle, TBrushStyle::Cross);
+    EXPECT_EQ(e->RectProperty().Rect, TCoordRect(1000, 1000, 4000, 3000));
+    EXPECT_EQ(dynamic_cast<TDrawRectangle*>(
+                  RectShapeCreation::CreateObject(TDrawRectangle::Class(), {{10, 10}, {}}, {{40, 30}, {}}, prompt).get())
+                  ->LineProperty()
+                  .Style,
+              TPenStyle::Solid);
 
     auto& tmpl = dynamic_cast<TDrawLine&>(*Registry.TemplateObject(TDrawLine::Class()));
     tmpl.ArrowProperty().ArrowKind = TArrowKind::Both;
