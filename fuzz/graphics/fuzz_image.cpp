@@ -42,3 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+// Fontconfig keeps its caches until the process ends; those are not leaks of the readers.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
