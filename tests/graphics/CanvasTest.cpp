@@ -237,3 +237,24 @@ TEST(Canvas, StretchDrawWithCopyModes) {
     EXPECT_EQ(ic.At(12, 7), 0u);
     EXPECT_EQ(ic.At(17, 2), kBlue);
 }
+
+TEST(Canvas, TextEscapementTurnsTheCellAroundThePoint) {
+    // 900: the text runs upwards from the point, the cell lies to its right.
+    // 2700: the text runs downwards, the cell lies to its left.
+    struct Case {
+        int escapement;
+        QPoint inside, outside;
+    } cases[] = {{900, {55, 30}, {45, 30}}, {2700, {45, 70}, {55, 70}}, {1800, {30, 45}, {70, 45}}};
+    for (const Case& k : cases) {
+        TImageCanvas ic(100, 100);
+        TCanvas& c = *ic.canvas;
+        c.Font.Font = QFont(QStringLiteral("IPAGothic"));
+        c.Font.Font.setPixelSize(16);
+        c.Font.Escapement = k.escapement;
+        c.Brush = {RGBColor(255, 255, 0), TBrushStyle::Solid};
+        c.TextOut(50, 50, QStringLiteral(u"縦書き"));
+        ic.Done();
+        EXPECT_NE(ic.At(k.inside.x(), k.inside.y()), kWhite) << k.escapement;
+        EXPECT_EQ(ic.At(k.outside.x(), k.outside.y()), kWhite) << k.escapement;
+    }
+}

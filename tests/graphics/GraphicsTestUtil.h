@@ -45,7 +45,7 @@ public:
     void drawOn(IGraphicsContext& context) override {
         if (drawCount) ++*drawCount;
         TCanvas& c = context.getCanvas();
-        c.Brush = {fill, TBrushStyle::Solid};
+        c.Brush = {fill, fill == clNone ? TBrushStyle::Clear : TBrushStyle::Solid};
         c.Pen.Style = pen == clNone ? TPenStyle::Clear : TPenStyle::Solid;
         c.Pen.Color = pen;
         c.Pen.Width = 1;
