@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -63,23 +64,34 @@ const std::array<uint16_t, 65536>& cp932Codes() {
     return table;
 }
 
-// The sort key of the character at s[i] (advancing i): single bytes as b * 256 and double
+// One UTF-16 code unit at index i. SQLite hands collations text that need not be aligned to
+// two bytes (records in its sorter), so units are copied out, never read through a char16_t*.
+inline char16_t unitAt(const unsigned char* s, size_t i) {
+    char16_t c;
+    std::memcpy(&c, s + 2 * i, sizeof c);
+    return c;
+}
+
+// The sort key of the character at unit i (advancing i): single bytes as b * 256 and double
 // bytes as lead * 256 + trail give the byte order of the whole strings; characters without a
 // CP932 form follow at 0x10000 + code point.
-inline uint32_t sortKey(const char16_t* s, size_t n, size_t& i, const std::array<uint16_t, 65536>& codes) {
-    const char16_t c = s[i++];
-    if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(s[i])) return 0x10000u + QChar::surrogateToUcs4(c, s[i++]);
+inline uint32_t sortKey(const unsigned char* s, size_t n, size_t& i, const std::array<uint16_t, 65536>& codes) {
+    const char16_t c = unitAt(s, i++);
+    if (QChar::isHighSurrogate(c) && i < n && QChar::isLowSurrogate(unitAt(s, i))) return 0x10000u + QChar::surrogateToUcs4(c, unitAt(s, i++));
     const uint16_t code = codes[c];
     if (code == kNoCp932) return 0x10000u + c;
     return code < 0x100 ? uint32_t{code} << 8 : code;
 }
 
-int compareUtf16(const char16_t* a, size_t na, const char16_t* b, size_t nb) {
+// Compares na and nb UTF-16 units.
+int compareUtf16(const void* a, size_t na, const void* b, size_t nb) {
     const auto& codes = cp932Codes();
+    const auto* pa = static_cast<const unsigned char*>(a);
+    const auto* pb = static_cast<const unsigned char*>(b);
     size_t i = 0, j = 0;
     while (i < na && j < nb) {
-        const uint32_t ka = sortKey(a, na, i, codes);
-        const uint32_t kb = sortKey(b, nb, j, codes);
+        const uint32_t ka = sortKey(pa, na, i, codes);
+        const uint32_t kb = sortKey(pb, nb, j, codes);
         if (ka != kb) return ka < kb ? -1 : 1;
     }
     if (i < na) return 1;
@@ -88,8 +100,7 @@ int compareUtf16(const char16_t* a, size_t na, const char16_t* b, size_t nb) {
 }
 
 int collateCp932(void*, int n1, const void* s1, int n2, const void* s2) {
-    return compareUtf16(static_cast<const char16_t*>(s1), static_cast<size_t>(n1) / 2, static_cast<const char16_t*>(s2),
-                        static_cast<size_t>(n2) / 2);
+    return compareUtf16(s1, static_cast<size_t>(n1) / 2, s2, static_cast<size_t>(n2) / 2);
 }
 
 }  // namespace

@@ -457,19 +457,10 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
     std::vector<TRecord> records;
     int badBytes = 0, firstBadLine = 0;
     int overlongLines = 0, firstOverlong = 0;
-    if (schema.FixedLength && encoding != TTextEncoding::Utf16LE && !schema.Columns.empty()) {
-        // Fixed widths count bytes of the stored encoding.
-        int line = 0;
-        qsizetype start = 0;
-        while (start < bytes.size()) {
-            qsizetype end = bytes.indexOf('\n', start);
-            const qsizetype next = end < 0 ? bytes.size() : end + 1;
-            if (end < 0) end = bytes.size();
-            QByteArrayView row = bytes.sliced(start, end - start);
-            if (row.endsWith('\r')) row.chop(1);
-            ++line;
-            start = next;
-            if (row.isEmpty()) continue;
+    if (schema.FixedLength && !schema.Columns.empty()) {
+        // Cuts one line (bytes of the stored encoding, or UTF-16 characters) into the columns.
+        auto cutLine = [&](auto row, int line, auto decode) {
+            if (row.isEmpty()) return;
             TRecord rec;
             rec.Line = line;
             qsizetype pos = 0, reached = 0;
@@ -478,13 +469,7 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
                 const qsizetype width = c.Width;
                 pos = from + width;
                 reached = std::max(reached, pos);
-                QByteArrayView slice = from < row.size() ? row.sliced(from, std::min(width, row.size() - from)) : QByteArrayView();
-                int bad = 0;
-                QString value = decodeWith(slice, encoding, &bad);
-                if (bad) {
-                    badBytes += bad;
-                    if (!firstBadLine) firstBadLine = line;
-                }
+                QString value = from < row.size() ? decode(row.sliced(from, std::min(width, row.size() - from)), line) : QString();
                 while (!value.isEmpty() && value.back() == QLatin1Char(' ')) value.chop(1);  // padding
                 rec.Values.push_back(std::move(value));
             }
@@ -493,6 +478,38 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
                 if (!firstOverlong) firstOverlong = line;
             }
             records.push_back(std::move(rec));
+        };
+        if (encoding == TTextEncoding::Utf16LE) {
+            // Widths count characters.
+            const TDecoded decoded = decodeLines(bytes, encoding);
+            badBytes = decoded.BadBytes;
+            firstBadLine = decoded.FirstBadLine;
+            int line = 0;
+            for (QStringView row : QStringView(decoded.Text).split(QLatin1Char('\n'))) {
+                if (row.endsWith(QLatin1Char('\r'))) row.chop(1);
+                cutLine(row, ++line, [](QStringView v, int) { return v.toString(); });
+            }
+        } else {
+            // Widths count bytes of the stored encoding.
+            int line = 0;
+            qsizetype start = 0;
+            while (start < bytes.size()) {
+                qsizetype end = bytes.indexOf('\n', start);
+                const qsizetype next = end < 0 ? bytes.size() : end + 1;
+                if (end < 0) end = bytes.size();
+                QByteArrayView row = bytes.sliced(start, end - start);
+                if (row.endsWith('\r')) row.chop(1);
+                start = next;
+                cutLine(row, ++line, [&](QByteArrayView v, int at) {
+                    int bad = 0;
+                    QString text = decodeWith(v, encoding, &bad);
+                    if (bad) {
+                        badBytes += bad;
+                        if (!firstBadLine) firstBadLine = at;
+                    }
+                    return text;
+                });
+            }
         }
     } else {
         const TDecoded decoded = decodeLines(bytes, encoding);

@@ -176,6 +176,16 @@ TEST(TextTable, FixedLengthFieldsCountBytes) {
     ASSERT_EQ(t.Warnings.size(), 1) << "the cut-off text is reported";
     EXPECT_TRUE(t.Warnings[0].contains(QStringLiteral(u"3 行目"))) << t.Warnings[0].toStdString();
 
+    // In UTF-16 the widths count characters.
+    TTextSchema unicode = ini;
+    unicode.Encoding = TTextEncoding::Utf16LE;
+    const QString text = QStringLiteral(u"0012山田太郎      \r\n");
+    const TTextTable u = ParseTextTable(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2), unicode,
+                                        QStringLiteral("F.TXT"));
+    ASSERT_EQ(u.Rows.size(), 1u);
+    EXPECT_EQ(u.Rows[0][0].toLongLong(), 12);
+    EXPECT_EQ(u.Rows[0][1].toString(), QStringLiteral(u"山田太郎"));
+
     // The same layout from a BDE schema file, with explicit offsets.
     TTextSchema sch;
     ASSERT_TRUE(ReadBdeSchema("[F]\r\nFILETYPE = FIXED\r\nCHARSET = ascii\r\n"
