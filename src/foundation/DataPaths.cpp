@@ -1,5 +1,7 @@
 #include "foundation/DataPaths.h"
 
+#include "foundation/FileUtils.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ QString executableFolder() {
 
 QString homeFallback(QStandardPaths::StandardLocation location, const QString& relative) {
     QString folder = QStandardPaths::writableLocation(location);
-    if (folder.isEmpty()) folder = JoinFolderName(QDir::homePath(), relative);
+    if (folder.isEmpty()) folder = JoinPath(QDir::homePath(), relative);
     return QDir::cleanPath(folder);
 }
 
@@ -29,13 +31,6 @@ QString ProgramDataFolder() {
 QString UserDocumentsFolder() { return homeFallback(QStandardPaths::DocumentsLocation, QStringLiteral("Documents")); }
 
 QString UserDataFolder() {
-    return JoinFolderName(homeFallback(QStandardPaths::GenericDataLocation, QStringLiteral(".local/share")),
+    return JoinPath(homeFallback(QStandardPaths::GenericDataLocation, QStringLiteral(".local/share")),
                           QStringLiteral("moribantera"));
-}
-
-QString JoinFolderName(const QString& folder, const QString& name) {
-    if (folder.isEmpty()) return name;
-    if (name.isEmpty()) return folder;
-    if (folder.endsWith(QLatin1Char('/'))) return folder + name;
-    return folder + QLatin1Char('/') + name;
 }

@@ -16,7 +16,3 @@ QString UserDocumentsFolder();
 
 // The program's folder for the user's own data (XDG data home + "/moribantera").
 QString UserDataFolder();
-
-// folder + "/" + name: the name when the folder is empty, the folder when the name is empty,
-// no doubled separator when the folder already ends in one.
-QString JoinFolderName(const QString& folder, const QString& name);

@@ -1,6 +1,7 @@
 #include "foundation/Environ.h"
 
 #include "foundation/DataPaths.h"
+#include "foundation/FileUtils.h"
 #include "foundation/UserPrompt.h"
 
 #include <QGuiApplication>
@@ -166,7 +167,7 @@ void TEnvPathSettings::SetPath(int index, const QString& path) {
     environ()->CommitWrites();
 }
 
-QString TEnvPathSettings::DefaultPath(int index) const { return JoinFolderName(ProgramDataFolder(), Names.value(index)); }
+QString TEnvPathSettings::DefaultPath(int index) const { return JoinPath(ProgramDataFolder(), Names.value(index)); }
 
 // ---- the store ----
 

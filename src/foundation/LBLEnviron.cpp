@@ -1,6 +1,7 @@
 #include "foundation/LBLEnviron.h"
 
 #include "foundation/DataPaths.h"
+#include "foundation/FileUtils.h"
 
 TLBLPathSettings::TLBLPathSettings() {
     Names = {QStringLiteral("MyLabel"), QStringLiteral("Illust"),   QStringLiteral("Eye"),
@@ -10,9 +11,9 @@ TLBLPathSettings::TLBLPathSettings() {
 QString TLBLPathSettings::DefaultPath(int index) const {
     switch (index) {
         case dpMyLabel:
-            return JoinFolderName(UserDocumentsFolder(), Names[index]);
+            return JoinPath(UserDocumentsFolder(), Names[index]);
         case dpMyIllust:
-            return JoinFolderName(UserDataFolder(), Names[index]);
+            return JoinPath(UserDataFolder(), Names[index]);
         default:
             return TEnvPathSettings::DefaultPath(index);
     }

@@ -3,6 +3,8 @@
 #include "merge/MemoryDB.h"
 #include "merge/TextTable.h"
 
+#include "foundation/FixedFormat.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -71,17 +73,6 @@ QString floatText(double v) {
     return mantissa + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
 }
 
-QString currencyText(double v) {
-    const long double rounded = std::nearbyint(static_cast<long double>(v));
-    const bool negative = rounded < 0;
-    QString digits = QString::number(static_cast<double>(negative ? -rounded : rounded), 'f', 0);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3) digits.insert(i, QLatin1Char(','));
-    return QStringLiteral(u"¥") + (negative ? QStringLiteral("-") : QString()) + digits;
-}
-
-QString dateText(const QDate& d) { return d.toString(QStringLiteral("yy/MM/dd")); }
-QString timeText(const QTime& t) { return t.toString(QStringLiteral("H:mm:ss")); }
-
 }  // namespace
 
 QString FieldDisplayText(const QVariant& value, uint8_t type) {
@@ -93,17 +84,13 @@ QString FieldDisplayText(const QVariant& value, uint8_t type) {
         case fcInteger:
             return QString::number(value.toLongLong());
         case fcReal:
-            return type == ftCurrency ? currencyText(value.toDouble()) : floatText(value.toDouble());
+            return type == ftCurrency ? FormatCurrency(value.toDouble()) : floatText(value.toDouble());
         case fcBoolean:
             return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case fcDateTime:
-            if (type == ftDate) return dateText(value.toDate());
-            if (type == ftTime) return timeText(value.toTime());
-            {
-                const QDateTime dt = value.toDateTime();
-                if (dt.time() == QTime(0, 0)) return dateText(dt.date());
-                return dateText(dt.date()) + QLatin1Char(' ') + timeText(dt.time());
-            }
+            if (type == ftDate) return FormatShortDate(value.toDate());
+            if (type == ftTime) return FormatLongTime(value.toTime());
+            return FormatDateTime(value.toDateTime());
         case fcBinary:
             return type == ftGraphic ? QStringLiteral("(GRAPHIC)") : QStringLiteral("(BLOB)");
         default:

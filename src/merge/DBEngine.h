@@ -14,7 +14,7 @@
 //   ftSmallint, ftInteger, ftWord, ftAutoInc  qlonglong
 //   ftFloat, ftCurrency, ftBCD             double
 //   ftBoolean                              bool
-//   ftDate / ftTime / ftDateTime           QDate / QTime / QDateTime
+//   ftDate / ftTime / ftDateTime           QDate / QTime / QDateTime (a clock reading held as UTC)
 //   binary kinds (ftBlob, ftGraphic …)     QByteArray
 
 #include "foundation/Exceptions.h"

@@ -181,11 +181,11 @@ QDateTime parseDateTime(const QString& s) {
     const qsizetype space = t.indexOf(QLatin1Char(' '));
     if (space < 0) {
         const QDate d = parseDate(t);
-        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+        return d.isValid() ? QDateTime(d, QTime(0, 0), Qt::UTC) : QDateTime();
     }
     const QDate d = parseDate(t.left(space));
     const QTime tm = parseTime(t.mid(space + 1).trimmed());
-    return d.isValid() && tm.isValid() ? QDateTime(d, tm) : QDateTime();
+    return d.isValid() && tm.isValid() ? QDateTime(d, tm, Qt::UTC) : QDateTime();
 }
 
 bool isNumberType(const QVariant& v) {
@@ -263,7 +263,7 @@ bool toStorage(const QVariant& v, uint8_t type, QVariant& out) {
             }
             QDateTime dt;
             if (isText) dt = parseDateTime(v.toString());
-            else if (v.typeId() == QMetaType::QDate) dt = QDateTime(v.toDate(), QTime(0, 0));
+            else if (v.typeId() == QMetaType::QDate) dt = QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
             else if (v.typeId() == QMetaType::QDateTime) dt = v.toDateTime();
             if (!dt.isValid()) return false;
             if (type == ftDate) out = dt.date().toString(kDateForm);

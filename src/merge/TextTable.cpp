@@ -279,7 +279,7 @@ QVariant convert(const QString& raw, uint8_t type) {
                 tm = parseTime(t.mid(space + 1).trimmed());
                 if (!tm.isValid()) return {};
             }
-            return QDateTime(d, tm);
+            return QDateTime(d, tm, Qt::UTC);
         }
         default:
             return raw;

@@ -143,8 +143,8 @@ TEST(TextTable, SchemaIniDeclaresLayoutNamesAndTypes) {
     EXPECT_EQ(types(t), (std::vector<uint8_t>{ftInteger, ftString, ftDateTime, ftCurrency, ftBoolean, ftSmallint}));
     EXPECT_EQ(t.Fields[1].Size, 20) << "the declared width";
     ASSERT_EQ(t.Rows.size(), 2u) << "no header line";
-    EXPECT_EQ(t.Rows[0][2].toDateTime(), QDateTime(QDate(2020, 4, 1), QTime(0, 0)));
-    EXPECT_EQ(t.Rows[1][2].toDateTime(), QDateTime(QDate(2021, 5, 6), QTime(13, 45)));
+    EXPECT_EQ(t.Rows[0][2].toDateTime(), QDateTime(QDate(2020, 4, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(t.Rows[1][2].toDateTime(), QDateTime(QDate(2021, 5, 6), QTime(13, 45), Qt::UTC));
     EXPECT_EQ(t.Rows[0][3].toDouble(), 1200.0);
     EXPECT_EQ(t.Rows[0][4].toBool(), true);
     EXPECT_EQ(t.Rows[1][4].toBool(), false);
