@@ -58,7 +58,7 @@ bool isNoCut(const TFixedPaperType& f) {
 }  // namespace
 
 TEST(PaperCatalogue, TheBuiltFilesAreTheProgramFoldersCatalogues) {
-    EXPECT_EQ(QDir::cleanPath(ProgramFolder()), QDir::cleanPath(QStringLiteral(MB_DATA_DIR)));
+    EXPECT_EQ(QDir::cleanPath(ProgramDataFolder()), QDir::cleanPath(QStringLiteral(MB_DATA_DIR)));
     for (int n : {0, 1}) {
         auto c = load(n);
         EXPECT_EQ(c->header.Signature, QByteArray("VDR-PP")) << "a binary file, not the text source";
