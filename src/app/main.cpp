@@ -1,6 +1,8 @@
 // モリバンテラ２: the desktop program.
 
 #include "controls/MessageBoxPrompt.h"
+#include "document/DrawObjKinds.h"
+#include "document/DrawObjManager.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
+    RegisterDrawObjKinds(DrawObjManager());
     QMainWindow window;
     window.setWindowTitle(QStringLiteral(u"モリバンテラ２"));
     auto* label = new QLabel(QStringLiteral(u"モリバンテラ２"), &window);
