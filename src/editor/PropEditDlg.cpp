@@ -1,6 +1,6 @@
 #include "editor/PropEditDlg.h"
 
-#include "document/CardEdit.h"
+#include "document/CardObject.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/PaintablePanel.h"
 
@@ -149,7 +149,7 @@ TPropEditDlg::~TPropEditDlg() {
     m_controller.reset();
 }
 
-bool TPropEditDlg::Edit(IEditableCard& card, const TCoordSystem& coordSystem, TDrawObject& object) {
+bool TPropEditDlg::Edit(TCardObject& card, const TCoordSystem& coordSystem, TDrawObject& object) {
     try {
         m_controller->BeginEdit(card, coordSystem, object);
     } catch (const Exception& e) {
@@ -179,7 +179,7 @@ void TPropEditDelegate::EditObjectProperties(TDrawObject& object) {
         UserPrompt().Information(QStringLiteral(u"ロックされています"));
         return;
     }
-    IEditableCard* card = nullptr;
+    TCardObject* card = nullptr;
     TCoordSystem coordSystem;
     if (!m_currentView || !m_currentView(card, coordSystem) || !card) return;
     m_dialog.Edit(*card, coordSystem, object);

@@ -31,7 +31,7 @@ public:
 
     // Runs the dialog for an object of the card shown under that coordinate system (the card
     // editor's); true when it was closed with OK. Failures are shown to the user.
-    bool Edit(IEditableCard& card, const TCoordSystem& coordSystem, TDrawObject& object);
+    bool Edit(TCardObject& card, const TCoordSystem& coordSystem, TDrawObject& object);
 
     TPropEditDlgCtrl& Controller() const { return *m_controller; }
 
@@ -61,7 +61,7 @@ void RegisterStandardPanelSets(TPropPanelRegistry& registry);
 class TPropEditDelegate : public IPropertyDelegate {
 public:
     // Answers the current card and its coordinate system; false when no card editor is shown.
-    using TCurrentView = std::function<bool(IEditableCard*& card, TCoordSystem& coordSystem)>;
+    using TCurrentView = std::function<bool(TCardObject*& card, TCoordSystem& coordSystem)>;
 
     TPropEditDelegate(TPropEditDlg& dialog, TCurrentView currentView)
         : m_dialog(dialog), m_currentView(std::move(currentView)) {}

@@ -1,6 +1,6 @@
 #include "editor/PropEditor.h"
 
-#include "document/CardEdit.h"
+#include "document/CardObject.h"
 #include "document/DrawObjManager.h"
 #include "document/DrawingContext.h"
 #include "foundation/UserPrompt.h"
@@ -48,14 +48,18 @@ void TPropEditor::Changed() {
     if (OnChange) OnChange(*this);
 }
 
-void TPropEditor::Load(TObjProperty& property, IEditableCard* card, TPropEditControl* controller) {
+void TPropEditor::Load(TObjProperty& property, TCardObject* card, TPropEditControl* controller) {
     Property = &property;
     Card = card;
     DialogController = controller;
     CardWidth = CardHeight = CardInnerX = CardInnerY = 0;
     if (card) {
-        card->GetDrawingSize(CardWidth, CardHeight);
-        card->GetInnerOffset(CardInnerX, CardInnerY);
+        TLabelGeometry g;
+        card->GetGeometry(g);
+        CardWidth = g.Width;
+        CardHeight = g.Height;
+        CardInnerX = g.InnerX;
+        CardInnerY = g.InnerY;
     }
     Modified = false;
 }
@@ -238,7 +242,7 @@ void TPropEditDlgCtrl::Clear() {
     m_currentTab = -1;
 }
 
-void TPropEditDlgCtrl::BeginEdit(IEditableCard& card, const TCoordSystem& coordSystem, TDrawObject& object) {
+void TPropEditDlgCtrl::BeginEdit(TCardObject& card, const TCoordSystem& coordSystem, TDrawObject& object) {
     if (Editing()) throw Exception(QStringLiteral("TPropEditDlg.Edit"));
     if (object.Card() && object.Card() != &card) throw Exception(QStringLiteral("TPropEditDlg.Edit"));
     TPropEditorPanelSet& set = GetDrawObjPanelSet(object);
@@ -396,5 +400,5 @@ void TPropEditDlgCtrl::FinishEdit(bool ok) {
         flags.NoPrint = noPrint;
         if (classes.insert(&TFlagProperty::Class()).second) changed.push_back(&flags);
     }
-    if (!changed.empty()) CardEdit::ChangeProperties(*m_card, *m_object, changed);
+    if (!changed.empty()) m_card->ChangeProperties(*m_object, changed);
 }

@@ -24,7 +24,7 @@
 #include <typeinfo>
 #include <vector>
 
-class IEditableCard;
+class TCardObject;
 class QCheckBox;
 class QDialog;
 class QPainter;
@@ -56,7 +56,7 @@ public:
     TPropChangeHandler OnChange;
     TPropEditControl* Controller = nullptr;
     // Given by Load.
-    IEditableCard* Card = nullptr;
+    TCardObject* Card = nullptr;
     int32_t CardWidth = 0, CardHeight = 0;  // the card's drawing area, hundredths of a mm
     int32_t CardInnerX = 0, CardInnerY = 0;  // the label's offset inside it (the bleed)
     bool Modified = false;
@@ -68,7 +68,7 @@ public:
     virtual void Changed();
     // Stores the three, takes the card's geometry and clears Modified; kinds extend it to fill
     // their controls from the property.
-    virtual void Load(TObjProperty& property, IEditableCard* card, TPropEditControl* controller);
+    virtual void Load(TObjProperty& property, TCardObject* card, TPropEditControl* controller);
     // Moves whatever the controls still hold into Property.
     virtual void Store() {}
     // Called whenever the editor's tab is shown.
@@ -234,7 +234,7 @@ public:
     // backup, fills the tabs and loads the editors. An object of another card raises
     // "TPropEditDlg.Edit"; an editor whose property the object lacks raises
     // "Property not Published ???". Nothing is left half begun when it raises.
-    void BeginEdit(IEditableCard& card, const TCoordSystem& coordSystem, TDrawObject& object);
+    void BeginEdit(TCardObject& card, const TCoordSystem& coordSystem, TDrawObject& object);
     // True when every editor of the current tab accepts its input (OK may close the dialog).
     bool ValidateCurrentTab() const;
     // Ends the edit: stores every editor, restores the object, and with ok applies the changes
@@ -275,7 +275,7 @@ private:
     TCoordPoint m_cardSize;
     TDrawObject* m_object = nullptr;
     TPropEditorPanelSet* m_panelSet = nullptr;
-    IEditableCard* m_card = nullptr;
+    TCardObject* m_card = nullptr;
     std::unique_ptr<TDrawObject> m_workCopy;
     std::unique_ptr<TDrawObject> m_backup;
     std::vector<TPropEditorPanel*> m_tabPanels;

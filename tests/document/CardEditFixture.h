@@ -1,54 +1,44 @@
 #pragma once
-// A card for the edit-operation tests: it owns objects and a history, and records every
-// notification its observers would receive, naming objects by their labels.
+// A card of a real sheet for the edit-operation tests, with an observer that records every
+// notification, naming objects by their labels.
 
-#include "TestKinds.h"
+#include "SheetFixtures.h"
 
 #include "common/TestUtil.h"
-
-#include "document/CardEdit.h"
+#include "document/CardObject.h"
+#include "document/CardOperations.h"
+#include "document/DrawGroup.h"
 
 #include <QStringList>
 
-class TRecordingCard : public IEditableCard {
+class TRecordingObserver : public ICardObserver {
 public:
-    ~TRecordingCard() override {
-        // The history first: operations may still refer to the card's objects.
-        history.Clear();
-        objects.Clear();
-    }
+    explicit TRecordingObserver(TCardObject& card) : m_card(card) { card.AddObserver(this); }
+    ~TRecordingObserver() override { m_card.RemoveObserver(this); }
 
-    TOwnedDrawObjList& Objects() override { return objects; }
-    TPerformer& History() override { return history; }
-    void GetDrawingSize(int32_t& width, int32_t& height) const override {
-        width = 9100;
-        height = 5500;
+    void CardChanged() override { m_log << QStringLiteral("card"); }
+    void ObjectChanged(TDrawObject& o) override { m_log << QStringLiteral("chg:") + Name(&o); }
+    void ObjectListChanging() override {
+        m_log << QStringLiteral("list");
+        ListAtChanging = Order(m_card);
     }
-    void GetInnerOffset(int32_t& x, int32_t& y) const override { x = y = 0; }
+    void ObjectInserted(TDrawObject& o) override { m_log << QStringLiteral("ins:") + Name(&o); }
+    void GeometryChanged() override { m_log << QStringLiteral("geo"); }
+    void ContentChanged() override { m_log << QStringLiteral("content"); }
 
-    void ObjectChanged(TDrawObject& o) override { Log << QStringLiteral("chg:") + Name(&o); }
-    void NotifyCardChanged() override { Log << QStringLiteral("card"); }
-    void NotifyObjectListChanging() override {
-        Log << QStringLiteral("list");
-        ListAtChanging = Order();
+    // The notifications since the last call, separated by spaces.
+    QString Take() {
+        const QString text = m_log.join(QLatin1Char(' '));
+        m_log.clear();
+        return text;
     }
-    void NotifyObjectInserted(TDrawObject& o) override { Log << QStringLiteral("ins:") + Name(&o); }
-    void NotifyGeometryChanged() override { Log << QStringLiteral("geo"); }
-    void NotifyContentChanged() override { Log << QStringLiteral("content"); }
+    // The card's objects as their observer saw them when told that the list would change.
+    QString ListAtChanging;
 
-    // A shape with that label and rectangle, appended at the bottom of the card.
-    TTestShape* Put(const QString& label, int32_t left = 0, int32_t top = 0, int32_t right = 100, int32_t bottom = 100) {
-        auto shape = MakeShape(left, top, right, bottom);
-        shape->Label = label;
-        TTestShape* raw = shape.get();
-        objects.Add(std::move(shape));
-        raw->SetCard(this);
-        return raw;
-    }
     // The labels of the card's objects from the top; a group shows as "G(members)".
-    QString Order() const {
+    static QString Order(const TCardObject& card) {
         QStringList names;
-        for (TDrawObject* o : objects) names << Name(o);
+        for (TDrawObject* o : card.Objects()) names << Name(o);
         return names.join(QLatin1Char(' '));
     }
     static QString Name(const TDrawObject* o) {
@@ -60,14 +50,29 @@ public:
         }
         return QStringLiteral("?");
     }
-    QString TakeLog() {
-        const QString text = Log.join(QLatin1Char(' '));
-        Log.clear();
-        return text;
-    }
 
-    TOwnedDrawObjList objects;
-    TPerformer history;
-    QStringList Log;
-    QString ListAtChanging;
+private:
+    TCardObject& m_card;
+    QStringList m_log;
+};
+
+// The one card of a new shared-face sheet, observed.
+struct TObservedCard {
+    TObservedCard() : Sheet(MakeSheet(RepeatedPaper(1, 1), false)), Card(Sheet->FrontCards().Items(0)), Log(Card) {}
+
+    // A shape with that label and rectangle, appended at the bottom of the card.
+    TTestShape* Put(const QString& label, int32_t left = 0, int32_t top = 0, int32_t right = 100, int32_t bottom = 100) {
+        auto shape = MakeShape(left, top, right, bottom);
+        shape->Label = label;
+        TTestShape* raw = shape.get();
+        Card.Objects().Add(std::move(shape));
+        raw->SetCard(&Card);
+        Log.Take();
+        return raw;
+    }
+    QString Order() const { return TRecordingObserver::Order(Card); }
+
+    std::unique_ptr<TSheetObject> Sheet;
+    TCardObject& Card;
+    TRecordingObserver Log;
 };

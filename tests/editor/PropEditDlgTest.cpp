@@ -2,6 +2,7 @@
 
 #include "common/ScriptedPrompt.h"
 #include "common/TestUtil.h"
+#include "document/CardOperations.h"
 #include "document/RectProperty.h"
 #include "editor/PropEditDlg.h"
 #include "foundation/ui/PaintablePanel.h"
@@ -37,8 +38,8 @@ protected:
     void TearDown() override {
         Dialog.reset();
         Panels.ReleaseForms();
-        Card.history.Clear();
-        Card.objects.Clear();
+        Doc.History().Clear();
+        Doc.Card().Objects().Clear();
         TDrawObjManager::Install(m_previous);
     }
 
@@ -58,7 +59,7 @@ protected:
                 dlg.reject();
             }
         });
-        const bool ok = dlg.Edit(Card, System, object);
+        const bool ok = dlg.Edit(Doc.Card(), System, object);
         EXPECT_TRUE(ran);
         return ok;
     }
@@ -75,7 +76,7 @@ protected:
 
     TDrawObjManager Registry;
     TPropPanelRegistry Panels;
-    TTestCard Card;
+    TTestCard Doc;
     TCoordSystem System;
     std::unique_ptr<TPropEditDlg> Dialog;
 
@@ -86,7 +87,7 @@ private:
 }  // namespace
 
 TEST_F(PropEditDlgTest, ChangesShowAtOnceOnTheCardAndInThePreviewAndCancelChangesNothing) {
-    TTestBox* box = Card.Put(1000, 1000, 3000, 2000);
+    TTestBox* box = Doc.Put(1000, 1000, 3000, 2000);
     RunEdit(*box, [&](TPropEditDlg& dlg) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral(u"テスト箱設定"));
         auto* tabs = Child<QTabBar>(dlg, "Tabs");
@@ -97,10 +98,10 @@ TEST_F(PropEditDlgTest, ChangesShowAtOnceOnTheCardAndInThePreviewAndCancelChange
         EXPECT_EQ(preview->size(), QSize(200, 100)) << "the working copy's device box";
         EXPECT_EQ(PreviewPixel(dlg, {100, 50}), QColor(Qt::white));
 
-        Card.Changed.clear();
+        Doc.Changed.clear();
         Child<QSpinBox>(dlg, "ColorSpin")->setValue(int(kRed));
         EXPECT_EQ(box->Fill().Color, kRed) << "the card shows the change at once";
-        EXPECT_EQ(Card.Changed, (std::vector<TDrawObject*>{box, box}));
+        EXPECT_EQ(Doc.Changed, (std::vector<TDrawObject*>{box, box}));
         EXPECT_EQ(PreviewPixel(dlg, {100, 50}), QColor(Qt::red));
 
         Child<QSpinBox>(dlg, "LeftSpin")->setValue(1500);
@@ -109,13 +110,13 @@ TEST_F(PropEditDlgTest, ChangesShowAtOnceOnTheCardAndInThePreviewAndCancelChange
     });
     EXPECT_EQ(box->Fill().Color, clWhite);
     EXPECT_EQ(box->RectProperty().Rect, TCoordRect(1000, 1000, 3000, 2000));
-    EXPECT_EQ(Card.history.Count(), 0);
+    EXPECT_EQ(Doc.History().Count(), 0);
     EXPECT_FALSE(Dialog->Controller().Editing());
     EXPECT_EQ(Dialog->Controller().WorkCopy(), nullptr);
 }
 
 TEST_F(PropEditDlgTest, OkRecordsEveryChangeOfTheDialogAsOneUndoStep) {
-    TTestBox* box = Card.Put(1000, 1000, 3000, 2000);
+    TTestBox* box = Doc.Put(1000, 1000, 3000, 2000);
     const bool ok = RunEdit(*box, [&](TPropEditDlg& dlg) {
         Child<QSpinBox>(dlg, "ColorSpin")->setValue(int(kRed));
         Child<QTabBar>(dlg, "Tabs")->setCurrentIndex(1);
@@ -124,30 +125,30 @@ TEST_F(PropEditDlgTest, OkRecordsEveryChangeOfTheDialogAsOneUndoStep) {
         Child<QPushButton>(dlg, "OKBtn")->click();
     });
     EXPECT_TRUE(ok);
-    ASSERT_EQ(Card.history.Count(), 1);
-    auto* op = dynamic_cast<TChangeProperties*>(Card.history.LastDone());
+    ASSERT_EQ(Doc.History().Count(), 1);
+    auto* op = dynamic_cast<TChangeProperties*>(Doc.History().LastDone());
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->Properties().size(), 3u) << "fill, rectangle and flags";
     EXPECT_EQ(box->Fill().Color, kRed);
     EXPECT_EQ(box->RectProperty().Rect, TCoordRect(500, 1000, 2500, 2000));
     EXPECT_TRUE(box->FlagProperty().NoPrint);
 
-    Card.history.Undo();
+    Doc.History().Undo();
     EXPECT_EQ(box->Fill().Color, clWhite);
     EXPECT_EQ(box->RectProperty().Rect, TCoordRect(1000, 1000, 3000, 2000));
     EXPECT_FALSE(box->FlagProperty().NoPrint);
-    Card.history.Redo();
+    Doc.History().Redo();
     EXPECT_EQ(box->Fill().Color, kRed);
 }
 
 TEST_F(PropEditDlgTest, NoPrintAloneChangesOnlyTheFlagProperty) {
-    TTestBox* box = Card.Put(1000, 1000, 3000, 2000);
+    TTestBox* box = Doc.Put(1000, 1000, 3000, 2000);
     RunEdit(*box, [&](TPropEditDlg& dlg) {
         EXPECT_FALSE(Child<QCheckBox>(dlg, "NoPrint")->isChecked());
         Child<QCheckBox>(dlg, "NoPrint")->setChecked(true);
         Child<QPushButton>(dlg, "OKBtn")->click();
     });
-    auto* op = dynamic_cast<TChangeProperties*>(Card.history.LastDone());
+    auto* op = dynamic_cast<TChangeProperties*>(Doc.History().LastDone());
     ASSERT_NE(op, nullptr);
     ASSERT_EQ(op->Properties().size(), 1u);
     EXPECT_EQ(&op->Properties()[0]->GetClass(), &TFlagProperty::Class());
@@ -158,11 +159,11 @@ TEST_F(PropEditDlgTest, NoPrintAloneChangesOnlyTheFlagProperty) {
         EXPECT_TRUE(Child<QCheckBox>(dlg, "NoPrint")->isChecked());
         Child<QPushButton>(dlg, "OKBtn")->click();
     });
-    EXPECT_EQ(Card.history.Count(), 1);
+    EXPECT_EQ(Doc.History().Count(), 1);
 }
 
 TEST_F(PropEditDlgTest, InvalidInputKeepsTheTabAndTheDialogOpen) {
-    TTestBox* box = Card.Put(1000, 1000, 3000, 2000);
+    TTestBox* box = Doc.Put(1000, 1000, 3000, 2000);
     RunEdit(*box, [&](TPropEditDlg& dlg) {
         auto* tabs = Child<QTabBar>(dlg, "Tabs");
         auto* fillPage = Child<QSpinBox>(dlg, "ColorSpin")->parentWidget();
@@ -187,25 +188,25 @@ TEST_F(PropEditDlgTest, InvalidInputKeepsTheTabAndTheDialogOpen) {
 }
 
 TEST_F(PropEditDlgTest, EscapeCancels) {
-    TTestBox* box = Card.Put(1000, 1000, 3000, 2000);
+    TTestBox* box = Doc.Put(1000, 1000, 3000, 2000);
     const bool ok = RunEdit(*box, [&](TPropEditDlg& dlg) {
         Child<QSpinBox>(dlg, "ColorSpin")->setValue(int(kRed));
         QTest::keyClick(&dlg, Qt::Key_Escape);
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ(box->Fill().Color, clWhite);
-    EXPECT_EQ(Card.history.Count(), 0);
+    EXPECT_EQ(Doc.History().Count(), 0);
 }
 
 TEST_F(PropEditDlgTest, ALockedObjectIsRefusedAndNeverShowsItsGeometryTab) {
-    TTestBox* box = Card.Put(1000, 1000, 3000, 2000);
+    TTestBox* box = Doc.Put(1000, 1000, 3000, 2000);
     box->FlagProperty().Locked = true;
     TPropEditDlg& dlg = MakeDialog();
     TScriptedPrompt prompt;
     int asked = 0;
-    TPropEditDelegate delegate(dlg, [&](IEditableCard*& card, TCoordSystem& system) {
+    TPropEditDelegate delegate(dlg, [&](TCardObject*& card, TCoordSystem& system) {
         ++asked;
-        card = &Card;
+        card = &Doc.Card();
         system = System;
         return true;
     });
@@ -214,7 +215,7 @@ TEST_F(PropEditDlgTest, ALockedObjectIsRefusedAndNeverShowsItsGeometryTab) {
     EXPECT_EQ(asked, 0) << "the dialog was not opened";
 
     TPropEditDlgCtrl& ctrl = dlg.Controller();
-    ctrl.BeginEdit(Card, System, *box);
+    ctrl.BeginEdit(Doc.Card(), System, *box);
     ASSERT_EQ(ctrl.TabPanels().size(), 1u);
     EXPECT_EQ(ctrl.TabPanels()[0]->Name, kFillCaption);
     EXPECT_EQ(Child<QTabBar>(dlg, "Tabs")->count(), 1);
@@ -222,25 +223,25 @@ TEST_F(PropEditDlgTest, ALockedObjectIsRefusedAndNeverShowsItsGeometryTab) {
 }
 
 TEST_F(PropEditDlgTest, EditorsAreLoadedFromTheWorkingCopyWithTheCardGeometry) {
-    TTestBox* box = Card.Put(1000, 1000, 3000, 2000);
+    TTestBox* box = Doc.Put(1000, 1000, 3000, 2000);
     box->Fill().Color = 0x123456;
     TPropEditDlg& dlg = MakeDialog();
     TPropEditDlgCtrl& ctrl = dlg.Controller();
-    ctrl.BeginEdit(Card, System, *box);
+    ctrl.BeginEdit(Doc.Card(), System, *box);
     auto* fill = ctrl.FindEditor<TTestFillEditor>();
     ASSERT_NE(fill, nullptr);
     EXPECT_EQ(fill->Property, FindProperty(*ctrl.WorkCopy(), QStringLiteral("TTestFill")));
     EXPECT_NE(fill->Property, &box->Fill()) << "the working copy's, not the object's";
     EXPECT_EQ(Child<QSpinBox>(dlg, "ColorSpin")->value(), 0x123456);
-    EXPECT_EQ(fill->Card, &Card);
-    EXPECT_EQ(fill->CardWidth, 9100);
-    EXPECT_EQ(fill->CardHeight, 5500);
+    EXPECT_EQ(fill->Card, &Doc.Card());
+    EXPECT_EQ(fill->CardWidth, 9300);
+    EXPECT_EQ(fill->CardHeight, 5300);
     EXPECT_EQ(fill->CardInnerX, 150);
-    EXPECT_EQ(fill->CardInnerY, 100);
+    EXPECT_EQ(fill->CardInnerY, 150);
     EXPECT_FALSE(fill->Modified);
     EXPECT_EQ(fill->Shows, 1) << "tab 0 was shown";
-    EXPECT_EQ(ctrl.WorkCopy()->Card(), &Card);
-    EXPECT_EQ(ctrl.CardSize(), TCoordPoint(9100, 5500));
+    EXPECT_EQ(ctrl.WorkCopy()->Card(), &Doc.Card());
+    EXPECT_EQ(ctrl.CardSize(), TCoordPoint(9300, 5300));
     EXPECT_NE(ctrl.FindEditor<TTestLeftEditor>(), nullptr);
     EXPECT_EQ(ctrl.FindEditor<TPropEditor>(), nullptr) << "exact classes only";
     ctrl.FinishEdit(false);
@@ -257,7 +258,7 @@ TEST_F(PropEditDlgTest, AnObjectWithoutACardTakesTheWorkingCopyOnOk) {
     });
     EXPECT_EQ(loose.Fill().Color, kRed);
     EXPECT_TRUE(loose.FlagProperty().NoPrint);
-    EXPECT_EQ(Card.history.Count(), 0);
+    EXPECT_EQ(Doc.History().Count(), 0);
 }
 
 TEST_F(PropEditDlgTest, MismatchesBetweenKindsPanelsAndPropertiesRaise) {
@@ -282,8 +283,8 @@ TEST_F(PropEditDlgTest, MismatchesBetweenKindsPanelsAndPropertiesRaise) {
     TTestPlain plain;
     plain.RectProperty().Rect = TCoordRect(0, 0, 10, 10);
     const Case cases[] = {
-        {[&] { ctrl.BeginEdit(Card, System, plain); }, QStringLiteral("GetDrawObjPanelSet")},
-        {[&] { ctrl.BeginEdit(Card, System, *foreign); }, QStringLiteral("TPropEditDlg.Edit")},
+        {[&] { ctrl.BeginEdit(Doc.Card(), System, plain); }, QStringLiteral("GetDrawObjPanelSet")},
+        {[&] { ctrl.BeginEdit(Doc.Card(), System, *foreign); }, QStringLiteral("TPropEditDlg.Edit")},
     };
     for (const Case& c : cases) {
         try {
@@ -300,7 +301,7 @@ TEST_F(PropEditDlgTest, MismatchesBetweenKindsPanelsAndPropertiesRaise) {
     Panels.RegisterPanelSet(QStringLiteral("TTestPlain"), {kFillCaption});
     TPropEditDlg& second = MakeDialog();
     try {
-        second.Controller().BeginEdit(Card, System, plain);
+        second.Controller().BeginEdit(Doc.Card(), System, plain);
         ADD_FAILURE() << "the fill editor has no property to edit";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Property not Published ???"));
@@ -309,7 +310,7 @@ TEST_F(PropEditDlgTest, MismatchesBetweenKindsPanelsAndPropertiesRaise) {
     EXPECT_EQ(second.Controller().WorkCopy(), nullptr);
     // Shown to the user when the dialog is asked to edit it.
     TScriptedPrompt prompt;
-    EXPECT_FALSE(second.Edit(Card, System, plain));
+    EXPECT_FALSE(second.Edit(Doc.Card(), System, plain));
     EXPECT_EQ(prompt.Messages(), QStringList{QStringLiteral("Property not Published ???")});
 }
 
@@ -321,7 +322,7 @@ TEST_F(PropEditDlgTest, APanelSharedBySetsIsOnePanelOnOneFormMadeOnFirstUse) {
     EXPECT_EQ(TTestPanels::Made, 0);
     TPropEditDlg& dlg = MakeDialog();
     EXPECT_EQ(TTestPanels::Made, 1);
-    TTestBox* box = Card.Put(0, 0, 100, 100);
+    TTestBox* box = Doc.Put(0, 0, 100, 100);
     TTestPlain plain;
     TPropEditDlgCtrl& ctrl = dlg.Controller();
     EXPECT_EQ(ctrl.GetDrawObjPanelSet(*box).Panels[1], ctrl.GetDrawObjPanelSet(plain).Panels[0]);

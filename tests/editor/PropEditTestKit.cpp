@@ -1,6 +1,8 @@
 #include "PropEditTestKit.h"
 
 #include "document/RectProperty.h"
+#include "document/SheetManager.h"
+#include "paper/PaperDef.h"
 #include "graphics/GraphicsOpe.h"
 
 #include <QVBoxLayout>
@@ -44,6 +46,32 @@ const TDrawObjectClass& TTestPlain::Class() {
     return cls;
 }
 
+TTestCard::TTestCard() {
+    auto paper = std::make_unique<TFixedPaperType>();
+    paper->Name = QStringLiteral(u"テスト用紙");
+    paper->Size = TCoordPoint(21000, 29700);
+    paper->Margin = TCoordPoint(1000, 1500);
+    paper->LabelSize = TCoordPoint(9000, 5000);
+    paper->Rows = 1;
+    paper->Columns = 1;
+    m_sheet = SheetManager().NewSheet();
+    m_sheet->SetPaper(std::move(paper), false, false, false);
+    m_sheet->SetBleed(150);
+    m_card = &m_sheet->FrontCards().Items(0);
+    m_card->AddObserver(this);
+}
+
+TTestCard::~TTestCard() { m_card->RemoveObserver(this); }
+
+TTestBox* TTestCard::Put(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    auto box = std::make_unique<TTestBox>();
+    box->RectProperty().Rect = TCoordRect(left, top, right, bottom);
+    TTestBox* raw = box.get();
+    m_card->Objects().Add(std::move(box));
+    raw->SetCard(m_card);
+    return raw;
+}
+
 TTestFillEditor::TTestFillEditor(QSpinBox* color, QCheckBox* valid)
     : TPropEditor(TTestFill::Class()), m_color(color), m_valid(valid) {
     QObject::connect(color, &QSpinBox::valueChanged, color, [this](int value) {
@@ -53,7 +81,7 @@ TTestFillEditor::TTestFillEditor(QSpinBox* color, QCheckBox* valid)
     });
 }
 
-void TTestFillEditor::Load(TObjProperty& property, IEditableCard* card, TPropEditControl* controller) {
+void TTestFillEditor::Load(TObjProperty& property, TCardObject* card, TPropEditControl* controller) {
     TPropEditor::Load(property, card, controller);
     m_loading = true;
     m_color->setValue(static_cast<int>(static_cast<TTestFill&>(property).Color));
@@ -69,7 +97,7 @@ TTestLeftEditor::TTestLeftEditor(QSpinBox* left) : TPropEditor(TRectProperty::Cl
     });
 }
 
-void TTestLeftEditor::Load(TObjProperty& property, IEditableCard* card, TPropEditControl* controller) {
+void TTestLeftEditor::Load(TObjProperty& property, TCardObject* card, TPropEditControl* controller) {
     TPropEditor::Load(property, card, controller);
     m_loading = true;
     m_left->setValue(static_cast<TRectProperty&>(property).Rect.Left().Value);

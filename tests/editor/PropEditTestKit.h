@@ -6,7 +6,8 @@
 // makes the input invalid) and the position panel (the rectangle's left edge, a geometry
 // property).
 
-#include "document/CardEdit.h"
+#include "document/CardObject.h"
+#include "document/SheetObject.h"
 #include "document/DrawGroup.h"
 #include "document/DrawObjManager.h"
 #include "document/DrawRectShape.h"
@@ -43,48 +44,31 @@ public:
     const TDrawObjectClass& GetClass() const override { return Class(); }
 };
 
-class TTestCard : public IEditableCard {
+// The one card of a sheet on a 90 × 50 mm label with a 1.5 mm bleed (a drawing area of
+// 93 × 53 mm), and the objects its observers were told about.
+class TTestCard : public TCardAdapter {
 public:
-    ~TTestCard() override {
-        history.Clear();
-        objects.Clear();
-    }
-    TOwnedDrawObjList& Objects() override { return objects; }
-    TPerformer& History() override { return history; }
-    void GetDrawingSize(int32_t& w, int32_t& h) const override {
-        w = 9100;
-        h = 5500;
-    }
-    void GetInnerOffset(int32_t& x, int32_t& y) const override {
-        x = 150;
-        y = 100;
-    }
+    TTestCard();
+    ~TTestCard() override;
+
+    TCardObject& Card() const { return *m_card; }
+    TPerformer& History() const { return m_card->History(); }
     void ObjectChanged(TDrawObject& o) override { Changed.push_back(&o); }
-    void NotifyCardChanged() override {}
-    void NotifyObjectListChanging() override {}
-    void NotifyObjectInserted(TDrawObject&) override {}
-    void NotifyGeometryChanged() override {}
-    void NotifyContentChanged() override {}
 
     // A box with that rectangle, on the card.
-    TTestBox* Put(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-        auto box = std::make_unique<TTestBox>();
-        box->RectProperty().Rect = TCoordRect(left, top, right, bottom);
-        TTestBox* raw = box.get();
-        objects.Add(std::move(box));
-        raw->SetCard(this);
-        return raw;
-    }
+    TTestBox* Put(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-    TOwnedDrawObjList objects;
-    TPerformer history;
     std::vector<TDrawObject*> Changed;
+
+private:
+    std::unique_ptr<TSheetObject> m_sheet;
+    TCardObject* m_card;
 };
 
 class TTestFillEditor : public TPropEditor {
 public:
     TTestFillEditor(QSpinBox* color, QCheckBox* valid);
-    void Load(TObjProperty& property, IEditableCard* card, TPropEditControl* controller) override;
+    void Load(TObjProperty& property, TCardObject* card, TPropEditControl* controller) override;
     void Show() override { ++Shows; }
     bool Validate() override { return m_valid->isChecked(); }
     int Shows = 0;
@@ -98,7 +82,7 @@ private:
 class TTestLeftEditor : public TPropEditor {
 public:
     explicit TTestLeftEditor(QSpinBox* left);
-    void Load(TObjProperty& property, IEditableCard* card, TPropEditControl* controller) override;
+    void Load(TObjProperty& property, TCardObject* card, TPropEditControl* controller) override;
 
 private:
     QSpinBox* m_left;
