@@ -1,5 +1,7 @@
 #include "CardEditFixture.h"
 
+#include "document/DrawRectangle.h"
+
 #include "document/RectProperty.h"
 
 #include <functional>
@@ -429,6 +431,22 @@ TEST_F(CardOps, AnEmptyListRecordsNoStep) {
     card.ChangeProperties(*C->Put(QStringLiteral("A")), std::vector<const TObjProperty*>{});
     EXPECT_EQ(card.History().Count(), 0);
     EXPECT_EQ(C->Log.Take(), QString());
+}
+
+TEST_F(CardOps, ChangeColorOfRectanglesChangesOnePartAndUndoes) {
+    auto rect = std::make_unique<TDrawRectangle>();
+    TDrawRectangle* r = rect.get();
+    C->Card.AddObject(std::move(rect));
+    const TColor fill = r->FillProperty().Color, line = r->LineProperty().Color;
+    C->Card.ChangeColor({r}, 0x00FF00, 0);
+    C->Card.ChangeColor({r}, 0x0000FF, 1);
+    EXPECT_EQ(r->FillProperty().Color, 0x00FF00u);
+    EXPECT_EQ(r->LineProperty().Color, 0x0000FFu);
+    C->Card.History().Undo();
+    EXPECT_EQ(r->LineProperty().Color, line);
+    EXPECT_EQ(r->FillProperty().Color, 0x00FF00u);
+    C->Card.History().Undo();
+    EXPECT_EQ(r->FillProperty().Color, fill);
 }
 
 // Every operation in every state: done and destroyed, undone and destroyed, redone and
