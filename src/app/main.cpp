@@ -1,5 +1,7 @@
 // モリバンテラ２: the desktop program.
 
+#include "controls/MessageBoxPrompt.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -14,6 +16,13 @@ int main(int argc, char** argv) {
     label->setAlignment(Qt::AlignCenter);
     window.setCentralWidget(label);
     window.resize(1024, 768);
+    TMessageBoxPrompt prompt(&window);
+    TOverrideBusyCursor busyCursor;
+    SetUserPrompt(&prompt);
+    SetBusyCursor(&busyCursor);
     window.show();
-    return app.exec();
+    const int rc = app.exec();
+    SetBusyCursor(nullptr);
+    SetUserPrompt(nullptr);
+    return rc;
 }
