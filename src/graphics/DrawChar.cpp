@@ -4,6 +4,7 @@
 #include "graphics/TextFont.h"
 
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -438,6 +439,77 @@ struct TGlyphGroup {
     QList<QPointF> origins;  // device positions of the glyph origins
 };
 
+QPen BoldPen(const QColor& color, double em) {
+    QPen pen(color, em / 24.0);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// From this em size in pixels on, glyphs on images are drawn from cached images: Qt's raster
+// engine caches glyphs only below 64 pixels and fills every larger one as a path, which made
+// printer-resolution bitmaps slow.
+constexpr double kMinCachedGlyphEm = 48;
+
+// A glyph drawn once, antialiased, into an image; offset from its origin (rounded to a pixel)
+// to the image's top left.
+struct TGlyphImage {
+    QImage image;
+    QPoint offset;
+};
+
+class TGlyphImageCache {
+public:
+    struct Key {
+        const TTextFace* face;
+        bool vertical;
+        int64_t size;  // em in 1/64 pixel
+        uint32_t glyph;
+        TLinear map;
+        QRgb color;
+        bool bold;
+        bool operator<(const Key& o) const {
+            return std::tie(face, vertical, size, glyph, map, color, bold) <
+                   std::tie(o.face, o.vertical, o.size, o.glyph, o.map, o.color, o.bold);
+        }
+    };
+
+    const TGlyphImage& Get(const Key& key, const QRawFont& font, double em) {
+        auto it = m_images.find(key);
+        if (it != m_images.end()) return it->second;
+        if (m_bytes > kMaxBytes) {
+            m_images.clear();
+            m_bytes = 0;
+        }
+        TGlyphImage g;
+        const QPainterPath path = key.map.Transform().map(font.pathForGlyph(key.glyph));
+        if (!path.isEmpty()) {
+            const double grow = key.bold ? em / 48.0 + 1 : 1;
+            const QRect r = path.boundingRect().adjusted(-grow, -grow, grow, grow).toAlignedRect();
+            g.image = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+            g.image.fill(Qt::transparent);
+            g.offset = r.topLeft();
+            QPainter gp(&g.image);
+            gp.setRenderHint(QPainter::Antialiasing, true);
+            gp.translate(-r.topLeft());
+            const QColor color = QColor::fromRgb(key.color);
+            gp.fillPath(path, color);
+            if (key.bold) gp.strokePath(path, BoldPen(color, em));
+        }
+        m_bytes += g.image.sizeInBytes() + 64;
+        return m_images.emplace(key, std::move(g)).first->second;
+    }
+
+private:
+    static constexpr qint64 kMaxBytes = 64ll << 20;
+    std::map<Key, TGlyphImage> m_images;
+    qint64 m_bytes = 0;
+};
+
+TGlyphImageCache& GlyphImages() {
+    static TGlyphImageCache cache;
+    return cache;
+}
+
 }  // namespace
 
 TTextLayout LayoutCharDrawing(const TCharDrawing& drawing, const TTextFrame& frame, ITextMeasurer& measurer) {
@@ -504,9 +576,25 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
     p.setBrush(Qt::NoBrush);
 
     const QTransform base = p.transform();
+    // Large glyphs on images come from the glyph image cache; everywhere else (screen sizes,
+    // PDF and printers) they are drawn as glyph runs, which keeps PDF text text.
+    const QPaintEngine* engine = p.paintEngine();
+    const bool images = engine && engine->type() == QPaintEngine::Raster && base.type() <= QTransform::TxTranslate &&
+                        em >= kMinCachedGlyphEm;
     for (auto& [key, group] : groups) {
         const QRawFont font = key.face->DrawingFont(key.vertical, em);
         if (!font.isValid()) continue;
+        if (images) {
+            for (qsizetype i = 0; i < group.glyphs.size(); ++i) {
+                const TGlyphImage& g = GlyphImages().Get({key.face, key.vertical, std::llround(em * 64), group.glyphs[i],
+                                                          key.map, qc.rgb(), layout.Font.Bold},
+                                                         font, em);
+                if (g.image.isNull()) continue;
+                const QPointF& o = group.origins[i];
+                p.drawImage(QPoint(int(std::floor(o.x() + 0.5)), int(std::floor(o.y() + 0.5))) + g.offset, g.image);
+            }
+            continue;
+        }
         QList<QPointF> positions;
         positions.reserve(group.origins.size());
         for (const QPointF& o : group.origins) positions.push_back(key.map.Unmap(o));
@@ -522,13 +610,11 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
             p.setTransform(base);
             p.save();
             p.setRenderHint(QPainter::Antialiasing, true);
-            QPen pen(qc, em / 24.0);
-            pen.setJoinStyle(Qt::RoundJoin);
             const QTransform t = key.map.Transform();
             for (qsizetype i = 0; i < group.glyphs.size(); ++i) {
                 QPainterPath path = font.pathForGlyph(group.glyphs[i]);
                 path = t.map(path).translated(group.origins[i]);
-                p.strokePath(path, pen);
+                p.strokePath(path, BoldPen(qc, em));
             }
             p.restore();
         }

@@ -135,7 +135,7 @@ bool TFontSizeSelector::eventFilter(QObject* watched, QEvent* event) {
                 }
             return true;
         }
-    } else if (event->type() == QEvent::FocusOut && watched == m_box->lineEdit()) {
+    } else if (event->type() == QEvent::FocusOut && (watched == m_box || watched == m_box->lineEdit())) {
         auto* focus = static_cast<QFocusEvent*>(event);
         if (focus->reason() != Qt::PopupFocusReason) Accept();
     }
