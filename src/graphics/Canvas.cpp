@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +28,8 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
     case TBrushStyle::Clear: return Qt::NoBrush;
     case TBrushStyle::Horizontal: return Qt::HorPattern;
     case TBrushStyle::Vertical: return Qt::VerPattern;
-    case TBrushStyle::FDiagonal: return Qt::BDiagPattern;  // GDI's forward diagonal runs up to the right
-    case TBrushStyle::BDiagonal: return Qt::FDiagPattern;
+    case TBrushStyle::FDiagonal: return Qt::FDiagPattern;  // "\\": down from left to right
+    case TBrushStyle::BDiagonal: return Qt::BDiagPattern;  // "//": up from left to right
     case TBrushStyle::Cross: return Qt::CrossPattern;
     case TBrushStyle::DiagCross: return Qt::DiagCrossPattern;
     }
@@ -124,15 +123,66 @@ void TCanvas::ApplyPen(bool /*forRect*/) const {
 
 void TCanvas::ApplyBrush() const {
     const Qt::BrushStyle style = QtBrushStyle(Brush.Style);
-    if (style == Qt::NoBrush) {
+    if (style == Qt::NoBrush)
         m_painter->setBrush(Qt::NoBrush);
+    else
+        m_painter->setBrush(QBrush(ColorToQColor(Brush.Color), style));
+}
+
+// Qt's hatch brushes are 8 × 8 device pixels: right on a 96 dpi raster, but tiny on a printer
+// and not reliably transformed by the PDF engine. Elsewhere the hatch is drawn as lines of
+// the screen's size: 8 / 96 inch apart, 1 / 96 inch wide, aligned to the device origin.
+bool TCanvas::HatchAsLines() const {
+    if (Brush.Style == TBrushStyle::Solid || Brush.Style == TBrushStyle::Clear) return false;
+    return !IsRaster(*m_painter) || m_dpiX != 96 || m_dpiY != 96;
+}
+
+void TCanvas::FillShape(const QPainterPath& path, bool antialias) const {
+    if (Brush.Style == TBrushStyle::Clear) return;
+    m_painter->setRenderHint(QPainter::Antialiasing, antialias);
+    if (!HatchAsLines()) {
+        ApplyBrush();
+        m_painter->fillPath(path, m_painter->brush());
         return;
     }
-    QBrush brush(ColorToQColor(Brush.Color), style);
-    // Hatches are drawn at the screen's size on every device, so print and preview agree.
-    if (style != Qt::SolidPattern && m_dpiX > 0 && m_dpiY > 0 && (m_dpiX != 96 || m_dpiY != 96))
-        brush.setTransform(QTransform::fromScale(m_dpiX / 96.0, m_dpiY / 96.0));
-    m_painter->setBrush(brush);
+    const QColor color = ColorToQColor(Brush.Color);
+    const qreal sx = m_dpiX / 96.0, sy = m_dpiY / 96.0;
+    const qreal px = 8 * sx, py = 8 * sy;
+    const QRectF b = path.boundingRect();
+    m_painter->save();
+    m_painter->setClipPath(path, m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    const bool horizontal = Brush.Style == TBrushStyle::Horizontal || Brush.Style == TBrushStyle::Cross;
+    const bool vertical = Brush.Style == TBrushStyle::Vertical || Brush.Style == TBrushStyle::Cross;
+    const bool fdiag = Brush.Style == TBrushStyle::FDiagonal || Brush.Style == TBrushStyle::DiagCross;
+    const bool bdiag = Brush.Style == TBrushStyle::BDiagonal || Brush.Style == TBrushStyle::DiagCross;
+    if (horizontal)
+        for (qreal y = std::floor(b.top() / py) * py; y < b.bottom(); y += py)
+            m_painter->fillRect(QRectF(b.left(), y, b.width(), std::max<qreal>(1, sy)), color);
+    if (vertical)
+        for (qreal x = std::floor(b.left() / px) * px; x < b.right(); x += px)
+            m_painter->fillRect(QRectF(x, b.top(), std::max<qreal>(1, sx), b.height()), color);
+    if (fdiag || bdiag) {
+        QPen pen(color, std::max<qreal>(1, (sx + sy) / 2));
+        pen.setCapStyle(Qt::FlatCap);
+        m_painter->setPen(pen);
+        const qreal h = b.height();
+        // "\" lines: x − y = c; "/" lines: x + y = c, both c multiples of the spacing.
+        if (fdiag)
+            for (qreal c = std::floor((b.left() - b.bottom()) / px) * px; c < b.right() - b.top() + px; c += px)
+                m_painter->drawLine(QPointF(c + b.top() - 1, b.top() - 1), QPointF(c + b.bottom() + 1, b.bottom() + 1));
+        if (bdiag)
+            for (qreal c = std::floor((b.left() + b.top()) / px) * px; c < b.right() + b.bottom() + px; c += px)
+                m_painter->drawLine(QPointF(c - b.top() + 1, b.top() - 1), QPointF(c - b.top() - h - 1, b.bottom() + 1));
+    }
+    m_painter->restore();
+}
+
+void TCanvas::StrokeShape(const QPainterPath& path, bool antialias) const {
+    if (Pen.Style == TPenStyle::Clear) return;
+    ApplyPen(false);
+    m_painter->setRenderHint(QPainter::Antialiasing, antialias);
+    m_painter->strokePath(path, m_painter->pen());
 }
 
 void TCanvas::LineTo(int x, int y) {
@@ -154,18 +204,18 @@ void TCanvas::LineTo(int x, int y) {
         b -= half;
     }
     m_painter->drawLine(a, b);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     const TRect r = Normalized(left, top, right, bottom);
+    if (r.IsEmpty()) return;
     ApplyPenMode();
-    m_painter->setRenderHint(QPainter::Antialiasing, false);
-    if (Brush.Style != TBrushStyle::Clear && !r.IsEmpty()) {
-        ApplyBrush();
-        m_painter->setPen(Qt::NoPen);
-        m_painter->drawRect(r.ToQRect());
+    {
+        QPainterPath fill;
+        fill.addRect(QRectF(r.ToQRect()));
+        FillShape(fill, false);
     }
-    if (Pen.Style == TPenStyle::Clear || r.IsEmpty()) return;
     if (Pen.Style == TPenStyle::Solid) {
         // The pen is centred on the outermost pixels of the rectangle: a pixels outwards and
         // b inwards, a + b + 1 = width.
@@ -182,26 +232,24 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
             m_painter->fillRect(QRect(outer.left(), inner.top(), inner.left() - outer.left(), inner.height()), c);
             m_painter->fillRect(QRect(inner.right() + 1, inner.top(), outer.right() - inner.right(), inner.height()), c);
         }
-        return;
+    } else if (Pen.Style != TPenStyle::Clear) {
+        QPainterPath outline;
+        outline.addRect(QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1));
+        StrokeShape(outline, false);
     }
-    ApplyPen(true);
-    m_painter->setBrush(Qt::NoBrush);
-    m_painter->drawRect(QRectF(r.Left + 0.5, r.Top + 0.5, r.Width() - 1, r.Height() - 1));
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     const TRect r = Normalized(left, top, right, bottom);
     if (r.IsEmpty()) return;
-    ApplyPen(false);
-    ApplyBrush();
     ApplyPenMode();
-    m_painter->setRenderHint(QPainter::Antialiasing, Antialias);
-    if (Pen.Style == TPenStyle::Clear) {
-        m_painter->drawEllipse(QRectF(r.ToQRect()));
-        return;
-    }
-    const qreal o = StrokeOffset(Pen.Width);
-    m_painter->drawEllipse(QRectF(r.Left + o, r.Top + o, r.Width() - 2 * o, r.Height() - 2 * o));
+    const qreal o = Pen.Style == TPenStyle::Clear ? 0.0 : StrokeOffset(Pen.Width);
+    QPainterPath path;
+    path.addEllipse(QRectF(r.Left + o, r.Top + o, r.Width() - 2 * o, r.Height() - 2 * o));
+    FillShape(path, Antialias);
+    StrokeShape(path, Antialias);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight) {
@@ -211,49 +259,56 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidt
     }
     const TRect r = Normalized(left, top, right, bottom);
     if (r.IsEmpty()) return;
-    ApplyPen(false);
-    ApplyBrush();
     ApplyPenMode();
-    m_painter->setRenderHint(QPainter::Antialiasing, Antialias);
     const qreal o = Pen.Style == TPenStyle::Clear ? 0.0 : StrokeOffset(Pen.Width);
     const QRectF rf(r.Left + o, r.Top + o, r.Width() - 2 * o, r.Height() - 2 * o);
     const qreal rx = std::min<qreal>(cornerWidth / 2.0, rf.width() / 2), ry = std::min<qreal>(cornerHeight / 2.0, rf.height() / 2);
-    m_painter->drawRoundedRect(rf, rx, ry, Qt::AbsoluteSize);
+    QPainterPath path;
+    path.addRoundedRect(rf, rx, ry, Qt::AbsoluteSize);
+    FillShape(path, Antialias);
+    StrokeShape(path, Antialias);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TCanvas::Polygon(const std::vector<QPoint>& points) {
     if (points.size() < 2) return;
-    ApplyPen(false);
-    ApplyBrush();
     ApplyPenMode();
-    m_painter->setRenderHint(QPainter::Antialiasing, Antialias);
     const qreal o = Pen.Style == TPenStyle::Clear ? 0.5 : StrokeOffset(Pen.Width);
     QPolygonF poly;
     poly.reserve(static_cast<qsizetype>(points.size()));
     for (const QPoint& p : points) poly << QPointF(p.x() + o, p.y() + o);
-    m_painter->drawPolygon(poly, Qt::OddEvenFill);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addPolygon(poly);
+    path.closeSubpath();
+    FillShape(path, Antialias);
+    StrokeShape(path, Antialias);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TCanvas::Polyline(const std::vector<QPoint>& points) {
     if (points.size() < 2 || Pen.Style == TPenStyle::Clear) return;
-    ApplyPen(false);
     ApplyPenMode();
-    m_painter->setBrush(Qt::NoBrush);
-    m_painter->setRenderHint(QPainter::Antialiasing, Antialias);
     const qreal o = StrokeOffset(Pen.Width);
     QPolygonF poly;
     for (const QPoint& p : points) poly << QPointF(p.x() + o, p.y() + o);
-    m_painter->drawPolyline(poly);
+    QPainterPath path;
+    path.addPolygon(poly);
+    StrokeShape(path, Antialias);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void TCanvas::FillRect(const TRect& r) {
     const TRect n = Normalized(r.Left, r.Top, r.Right, r.Bottom);
     if (Brush.Style == TBrushStyle::Clear || n.IsEmpty()) return;
-    ApplyBrush();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter->setRenderHint(QPainter::Antialiasing, false);
-    m_painter->setPen(Qt::NoPen);
-    m_painter->drawRect(n.ToQRect());
+    if (Brush.Style == TBrushStyle::Solid) {
+        m_painter->fillRect(n.ToQRect(), ColorToQColor(Brush.Color));
+        return;
+    }
+    QPainterPath path;
+    path.addRect(QRectF(n.ToQRect()));
+    FillShape(path, false);
 }
 
 void TCanvas::FrameRect(const TRect& r) {
@@ -325,10 +380,12 @@ std::optional<QRegion> TCanvas::ClipRegion() const {
 }
 
 void TCanvas::SetClipRegion(const std::optional<QRegion>& region) {
+    // Clipping is switched off with NoClip, not setClipping(false): after the latter, Qt 6.4's
+    // raster engine ignores the next region set with ReplaceClip.
     if (region)
         m_painter->setClipRegion(*region, Qt::ReplaceClip);
     else
-        m_painter->setClipping(false);
+        m_painter->setClipRegion(QRegion(), Qt::NoClip);
 }
 
 TRect TCanvas::ClipBox() const {

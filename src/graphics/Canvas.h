@@ -19,6 +19,7 @@
 #include <vector>
 
 class QPainter;
+class QPainterPath;
 
 // Pen styles in the stored order (the outline property's byte).
 enum class TPenStyle : uint8_t { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Clear = 5 };
@@ -136,6 +137,9 @@ public:
 private:
     void ApplyPen(bool forRect) const;
     void ApplyBrush() const;
+    bool HatchAsLines() const;
+    void FillShape(const QPainterPath& path, bool antialias) const;
+    void StrokeShape(const QPainterPath& path, bool antialias) const;
     void ApplyPenMode() const;
     void ApplyCopyMode() const;
 

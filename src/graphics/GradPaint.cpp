@@ -16,7 +16,7 @@ int Channel(int start, int end, int a, int n) { return start + a * (end - start)
 }  // namespace
 
 TGradPainter::TGradPainter(TCanvas& canvas, TRegion region, TColor startColor, TColor endColor, int pattern,
-                           bool printing, bool isEllipse)
+                           bool printing, bool isEllipse, const TRect* shapeBounds)
     : canvas(canvas),
       region(std::move(region)),
       startColor(ColorToRGB(startColor)),
@@ -24,7 +24,10 @@ TGradPainter::TGradPainter(TCanvas& canvas, TRegion region, TColor startColor, T
       pattern(pattern),
       printing(printing),
       isEllipse(isEllipse) {
-    this->region.getBounds(bounds);
+    if (shapeBounds)
+        bounds = NormalizeRect(QPoint(shapeBounds->Left, shapeBounds->Top), QPoint(shapeBounds->Right, shapeBounds->Bottom));
+    else
+        this->region.getBounds(bounds);
 }
 
 int TGradPainter::Step(int extent, bool printing) {
@@ -41,6 +44,7 @@ TColor TGradPainter::ColorAt(TColor s, TColor e, int a, int n) {
 void TGradPainter::paint() {
     TCanvasClipper clipper(canvas);
     if (clipper.pushClipRgn(region, RGN_AND) == NULLREGION_KIND) return;
+    window = canvas.ClipBox();
     canvas.Pen.Style = TPenStyle::Clear;
     canvas.Brush.Style = TBrushStyle::Solid;
     canvas.CopyMode = TCopyMode::SrcCopy;
@@ -64,13 +68,19 @@ void TGradPainter::paint() {
 void TGradPainter::PaintBands(bool acrossWidth) {
     const int n = acrossWidth ? bounds.Width() : bounds.Height();
     const int s = Step(n, printing);
+    // The first band that reaches the window.
+    auto first = [s](int origin, int windowStart) {
+        return windowStart <= origin ? origin : origin + (windowStart - origin) / s * s;
+    };
     if (acrossWidth) {
-        for (int x = bounds.Left; x < bounds.Right; x += s) {
+        const int end = std::min(bounds.Right, window.Right);
+        for (int x = first(bounds.Left, window.Left); x < end; x += s) {
             canvas.Brush.Color = ColorAt(startColor, endColor, x - bounds.Left, n);
             canvas.FillRect({x, bounds.Top, x + s + 1, bounds.Bottom});
         }
     } else {
-        for (int y = bounds.Top; y < bounds.Bottom; y += s) {
+        const int end = std::min(bounds.Bottom, window.Bottom);
+        for (int y = first(bounds.Top, window.Top); y < end; y += s) {
             canvas.Brush.Color = ColorAt(startColor, endColor, y - bounds.Top, n);
             canvas.FillRect({bounds.Left, y, bounds.Right, y + s + 1});
         }
@@ -96,7 +106,7 @@ void TGradPainter::PaintDiagonal(bool right) {
         // Band positions a .. a + s (one more for the overlap), as x ranges on the top row.
         qreal x0, x1, shift;
         if (right) {
-            x0 = bounds.Left + a - h + 0.5;
+            x0 = bounds.Left + a - h - 0.5;
             shift = rows;
         } else {
             x0 = bounds.Left + a + 0.5;
@@ -154,11 +164,16 @@ void PaintGradientShape(int shape, int pattern, TCanvas& canvas, const TRect& re
     const TCanvasBrush savedBrush = canvas.Brush;
     const TCanvasPen savedPen = canvas.Pen;
     try {
-        TRegion region = shape == gsRoundRect ? TRegion::CreateRoundRect(rect, QPoint(cornerWidth, cornerHeight))
-                         : shape == gsEllipse ? TRegion::CreateEllipse(rect)
+        // The context's clip region limits the filling within the canvas's own clip.
+        TCanvasClipper contextClip(canvas);
+        if (clip) contextClip.pushClipRgn(TRegion::FromQRegion(*clip), RGN_AND);
+        // Regions are built only for the rows that can show.
+        const TRect limit = canvas.ClipBox();
+        TRegion region = shape == gsRoundRect ? TRegion::CreateRoundRect(rect, QPoint(cornerWidth, cornerHeight), &limit)
+                         : shape == gsEllipse ? TRegion::CreateEllipse(rect, &limit)
                                               : TRegion::CreateRect(rect);
-        if (clip) region.Combine(TRegion::FromQRegion(*clip), RGN_AND);
-        TGradPainter painter(canvas, std::move(region), startColor, endColor, pattern, printing, shape == gsEllipse);
+        TGradPainter painter(canvas, std::move(region), startColor, endColor, pattern, printing, shape == gsEllipse,
+                             &rect);
         painter.paint();
     } catch (const std::exception&) {
         // The outline is drawn all the same.

@@ -26,8 +26,10 @@ enum TGradShape : int { gsRectangle = 0, gsRoundRect = 1, gsEllipse = 2 };
 
 class TGradPainter {
 public:
+    // bounds: the shape's device rectangle; by default the region's bounds (give it when the
+    // region was built only for part of the shape).
     TGradPainter(TCanvas& canvas, TRegion region, TColor startColor, TColor endColor, int pattern, bool printing,
-                 bool isEllipse);
+                 bool isEllipse, const TRect* bounds = nullptr);
 
     // Fills the region with the gradient, clipped to the region within the canvas's clip.
     void paint();
@@ -45,6 +47,7 @@ private:
     TCanvas& canvas;
     TRegion region;
     TRect bounds;
+    TRect window;  // the canvas clip box while painting: bands outside it are skipped
     TColor startColor, endColor;  // plain RGB
     int pattern;
     bool printing;

@@ -2,8 +2,9 @@
 
 #include "graphics/Canvas.h"
 
-#include <QPainterPath>
-#include <QPolygon>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -14,7 +15,35 @@ int KindOf(const QRegion& r) {
 
 TRect Normalized(const TRect& r) { return NormalizeRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)); }
 
-QRegion PathRegion(const QPainterPath& path) { return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill); }
+// A region of whole pixels: a pixel belongs to the shape when its centre lies inside. The
+// shape is given per row as the inset of its left and right edge at the row's centre height.
+// Only the rows inside limit (when given) are built.
+template <typename Inset>
+QRegion ScanRegion(const TRect& r, const TRect* limit, Inset inset) {
+    std::vector<QRect> rects;
+    const int top = limit ? std::max(r.Top, limit->Top) : r.Top;
+    const int bottom = limit ? std::min(r.Bottom, limit->Bottom) : r.Bottom;
+    for (int y = top; y < bottom; ++y) {
+        const double d = inset(y + 0.5);
+        if (d < 0) continue;
+        const int x0 = static_cast<int>(std::ceil(r.Left + d - 0.5));
+        const int x1 = static_cast<int>(std::floor(r.Right - d - 0.5));
+        if (x1 < x0) continue;
+        if (!rects.empty() && rects.back().left() == x0 && rects.back().right() == x1 && rects.back().bottom() == y - 1)
+            rects.back().setBottom(y);
+        else
+            rects.emplace_back(QPoint(x0, y), QPoint(x1, y));
+    }
+    QRegion region;
+    if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
+// Inset of a quarter ellipse of radii rx, ry at distance dy (≥ 0) into its height.
+double CornerInset(double rx, double ry, double dy) {
+    const double t = std::clamp(dy / ry, 0.0, 1.0);
+    return rx - rx * std::sqrt(1.0 - t * t);
+}
 
 // "Everything" for a canvas without a clip region: its whole device.
 QRegion DeviceRegion(const TCanvas& canvas) {
@@ -72,19 +101,25 @@ TRegion TRegion::FromQRegion(const QRegion& r) {
 
 TRegion TRegion::CreateRect(const TRect& r) { return FromQRegion(QRegion(Normalized(r).ToQRect())); }
 
-TRegion TRegion::CreateEllipse(const TRect& r) {
-    QPainterPath path;
-    path.addEllipse(QRectF(Normalized(r).ToQRect()));
-    return FromQRegion(PathRegion(path));
+TRegion TRegion::CreateEllipse(const TRect& r, const TRect* limit) {
+    const TRect n = Normalized(r);
+    const double a = n.Width() / 2.0, b = n.Height() / 2.0, cy = (n.Top + n.Bottom) / 2.0;
+    return FromQRegion(ScanRegion(n, limit, [&](double y) {
+        const double t = (y - cy) / b;
+        if (t <= -1 || t >= 1) return -1.0;
+        return a - a * std::sqrt(1.0 - t * t);
+    }));
 }
 
-TRegion TRegion::CreateRoundRect(const TRect& r, QPoint corner) {
+TRegion TRegion::CreateRoundRect(const TRect& r, QPoint corner, const TRect* limit) {
     if (corner.x() <= 0 || corner.y() <= 0) return CreateRect(r);
-    const QRectF rf(Normalized(r).ToQRect());
-    QPainterPath path;
-    path.addRoundedRect(rf, std::min(corner.x() / 2.0, rf.width() / 2), std::min(corner.y() / 2.0, rf.height() / 2),
-                        Qt::AbsoluteSize);
-    return FromQRegion(PathRegion(path));
+    const TRect n = Normalized(r);
+    const double rx = std::min(corner.x() / 2.0, n.Width() / 2.0), ry = std::min(corner.y() / 2.0, n.Height() / 2.0);
+    return FromQRegion(ScanRegion(n, limit, [&](double y) {
+        if (y < n.Top + ry) return CornerInset(rx, ry, n.Top + ry - y);
+        if (y > n.Bottom - ry) return CornerInset(rx, ry, y - (n.Bottom - ry));
+        return 0.0;
+    }));
 }
 
 TRegion TRegion::CreateFromCanvas(const TCanvas& canvas, QPoint controlOrigin) {

@@ -44,8 +44,10 @@ class TRegion {
 public:
     TRegion() = default;  // no region
     static TRegion CreateRect(const TRect& r);
-    static TRegion CreateEllipse(const TRect& r);
-    static TRegion CreateRoundRect(const TRect& r, QPoint corner);
+    // Ellipse and round rectangle: the pixels whose centres lie inside the shape. limit, when
+    // given, restricts the rows that are built (a huge shape clipped to a small canvas).
+    static TRegion CreateEllipse(const TRect& r, const TRect* limit = nullptr);
+    static TRegion CreateRoundRect(const TRect& r, QPoint corner, const TRect* limit = nullptr);
     // The canvas's current clip region (no region when the canvas is not clipped), shifted by
     // minus controlOrigin.
     static TRegion CreateFromCanvas(const TCanvas& canvas, QPoint controlOrigin = QPoint());

@@ -1,0 +1,35 @@
+#pragma once
+// What printing hands to every object for one card: the merge record the card is printed for,
+// and add-ons (the merge context) found by class.
+
+#include "foundation/Extension.h"
+
+#include <cstdint>
+#include <memory>
+
+// The base of the drawing context's add-ons; each copies itself with clone.
+class TContextExtension : public TObjectExtension {};
+
+class TDrawingContext {
+public:
+    // The merge record the card is printed for.
+    int32_t RecordNumber = 0;
+
+    TDrawingContext() = default;
+    TDrawingContext(const TDrawingContext&) = delete;
+    TDrawingContext& operator=(const TDrawingContext&) = delete;
+
+    // Takes ownership; raises "TExtensionList.addExtension" when one of its class is present.
+    void AddExtension(std::unique_ptr<TContextExtension> extension);
+    template <class T>
+    T* FindExtension() const {
+        return m_extensions.findExtension<T>();
+    }
+    const TExtensionList& Extensions() const { return m_extensions; }
+
+    // A new context with the same record number and a copy of each extension.
+    std::unique_ptr<TDrawingContext> Copy() const;
+
+private:
+    TExtensionList m_extensions;
+};

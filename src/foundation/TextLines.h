@@ -1,0 +1,39 @@
+#pragma once
+// A reader over a text file of "key = value" lines (the older text form of the paper
+// catalogue is read with it).
+//
+// The whole stream is loaded at creation. The text is CP932; a file that begins with the
+// UTF-8 byte order mark is read as UTF-8 instead (the form our own catalogue sources are kept
+// in). Lines end at CR, LF or CR LF.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+class TTextLines {
+public:
+    // Reads everything from the device's current position to its end (the caller owns it).
+    explicit TTextLines(QIODevice* stream);
+    explicit TTextLines(const QByteArray& bytes);
+
+    // From the current line on, skips lines that are empty or begin with ";", and answers the
+    // next one: line as it stands, key the text before its first "=", value the text after it,
+    // both trimmed of blanks and control characters. A line without "=" gives an empty key
+    // and value. Answers false, leaving the out parameters untouched, when the lines are
+    // exhausted.
+    bool ReadEntry(QString& line, QString& key, QString& value);
+
+    int Count() const { return static_cast<int>(m_lines.size()); }
+    int Index() const { return m_index; }
+    const QStringList& Lines() const { return m_lines; }
+    // The number of invalid CP932 (or UTF-8) sequences replaced by U+FFFD while decoding.
+    int DecodeErrors() const { return m_decodeErrors; }
+
+private:
+    void load(const QByteArray& bytes);
+
+    QStringList m_lines;
+    int m_index = 0;
+    int m_decodeErrors = 0;
+};

@@ -1,0 +1,139 @@
+// Reading and writing catalogue files: the access messages, creating a missing file, the read
+// failure wrapper and the safe save.
+
+#include "PaperTestUtil.h"
+
+#include "common/ScriptedPrompt.h"
+#include "common/TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+TEST(PaperFile, OpenErrors) {
+    QTemporaryDir dir;
+    writeFile(dir.path() + u"/plain"_s, "x");
+    struct Case {
+        QString path;
+        QString error;
+    } cases[] = {
+        {dir.path() + u"/PAPER0.PPR"_s, u"用紙情報ファイルがありません"_s},
+        {dir.path() + u"/missing/PAPER0.PPR"_s, u"用紙情報ファイルがありません"_s},
+        {dir.path(), u"用紙情報ファイルにアクセスできません(21)"_s},           // a folder: EISDIR
+        {dir.path() + u"/plain/PAPER0.PPR"_s, u"用紙情報ファイルにアクセスできません(20)"_s},  // ENOTDIR
+    };
+    for (const Case& c : cases) {
+        TPaperList list;
+        TPaperHeader h = TPaperHeader::Standard();
+        try {
+            list.LoadFromFile(c.path, h, false);
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), c.error) << c.path.toStdString();
+        }
+    }
+}
+
+TEST(PaperFile, MissingFileIsCreatedAfterTellingTheUser) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + u"/PAPER1.PPR"_s;
+    TScriptedPrompt prompt;
+    TPaperList list;
+    TPaperHeader h = TPaperHeader::Standard();
+    list.LoadFromFile(path, h, true);
+    ASSERT_EQ(prompt.Log().size(), 1u);
+    EXPECT_EQ(prompt.Log()[0].Kind, u"information"_s);
+    EXPECT_EQ(prompt.Log()[0].Message, u"用紙情報ファイルがありません\r新たに作成します"_s);
+    EXPECT_EQ(readFile(path), HexBytes("56 44 52 2d 50 50 64 00 00 00 00 00"));
+    EXPECT_EQ(list.PaperCount(), 0);
+    EXPECT_EQ(h.Version, 100);
+
+    // Where it cannot be created, the reason is the open error.
+    TPaperList other;
+    try {
+        other.LoadFromFile(dir.path() + u"/no/such/folder/PAPER1.PPR"_s, h, true);
+        ADD_FAILURE();
+    } catch (const EFOpenError& e) {
+        EXPECT_TRUE(e.Message().startsWith(u"用紙設定ファイルセーブ失敗\r"_s)) << e.what();
+    }
+}
+
+TEST(PaperFile, ReadFailuresAreWrapped) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + u"/PAPER0.PPR"_s;
+    struct Case {
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {HexBytes("56 44 52 2d 50 50 65 00 00 00 00 00"), u"用紙情報ファイルのバージョンが違います"_s},
+        {HexBytes("56 44 52 2d 50 50 64 00 00 00 01 00"), u"ファイル構造が異常です"_s},
+        {Sjis(u"[LABELP]\r\nName=A\r\nGroup=G\r\n"_s), u"LABELP.PPR異常"_s},
+    };
+    for (const Case& c : cases) {
+        writeFile(path, c.bytes);
+        TPaperList list;
+        TPaperHeader h = TPaperHeader::Standard();
+        try {
+            list.LoadFromFile(path, h, false);
+            ADD_FAILURE() << c.error.toStdString();
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), c.error + u"\r用紙情報ファイルが読めません"_s);
+        }
+        EXPECT_EQ(list.PaperCount(), 0);
+    }
+}
+
+TEST(PaperFile, SaveReplacesTheFileOnlyWhenComplete) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + u"/PAPER0.PPR"_s;
+    TPaperList list;
+    list.AddPaper(MakeFixed(u"MB-1"_s, u"名刺"_s, 21000, 29700, {1400, 1100}, {0, 0}, {9100, 5500}, 5, 2));
+    list.SaveToFile(path, TPaperHeader::Standard());
+    const QByteArray good = readFile(path);
+    EXPECT_EQ(good, list.SaveToBytes(TPaperHeader::Standard()));
+
+    TPaperList back;
+    TPaperHeader h = TPaperHeader::Standard();
+    back.LoadFromFile(path, h, false);
+    ASSERT_EQ(back.PaperCount(), 1);
+    EXPECT_TRUE(back.Groups(0).Papers(0).SameAs(list.Groups(0).Papers(0)));
+
+    // A catalogue that cannot be stored leaves the old file as it was, and says why.
+    list.AddPaper(MakeOne(u"封筒😀"_s, u"封筒"_s, 12000, 23500, TCoordRect()));
+    try {
+        list.SaveToFile(path, TPaperHeader::Standard());
+        ADD_FAILURE();
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(e.Message(), u"用紙設定ファイルセーブ失敗\r文字「😀」(U+1F600) は Shift-JIS で表せないため保存できません"_s);
+    }
+    EXPECT_EQ(readFile(path), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"PAPER0.PPR"_s}) << "no temporary file is left";
+
+    // A folder that does not exist.
+    try {
+        list.Groups(1).Delete(0);
+        list.SaveToFile(dir.path() + u"/none/PAPER0.PPR"_s, TPaperHeader::Standard());
+        ADD_FAILURE();
+    } catch (const EWriteError& e) {
+        EXPECT_TRUE(e.Message().startsWith(u"用紙設定ファイルセーブ失敗\r"_s + dir.path() + u"/none/PAPER0.PPR: "_s)) << e.what();
+    }
+}
