@@ -449,6 +449,8 @@ QPen BoldPen(const QColor& color, double em) {
 // engine caches glyphs only below 64 pixels and fills every larger one as a path, which made
 // printer-resolution bitmaps slow.
 constexpr double kMinCachedGlyphEm = 48;
+// Larger glyphs (poster-sized fitted text) are filled as paths again, to keep the cache small.
+constexpr double kMaxCachedGlyphEm = 512;
 
 // A glyph drawn once, antialiased, into an image; offset from its origin (rounded to a pixel)
 // to the image's top left.
@@ -580,7 +582,7 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
     // PDF and printers) they are drawn as glyph runs, which keeps PDF text text.
     const QPaintEngine* engine = p.paintEngine();
     const bool images = engine && engine->type() == QPaintEngine::Raster && base.type() <= QTransform::TxTranslate &&
-                        em >= kMinCachedGlyphEm;
+                        em >= kMinCachedGlyphEm && em <= kMaxCachedGlyphEm;
     for (auto& [key, group] : groups) {
         const QRawFont font = key.face->DrawingFont(key.vertical, em);
         if (!font.isValid()) continue;

@@ -10,6 +10,9 @@
 // document holds (where several characters share a glyph), the vertical copy maps characters
 // to their vertical forms. PDF output takes its text from these maps, so text drawn either way
 // copies out as the characters that were drawn.
+//
+// Faces and font sets are cached for the program's life and used from the user-interface
+// thread only.
 
 #include <QByteArray>
 #include <QList>
