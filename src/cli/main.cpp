@@ -3,7 +3,11 @@
 #include "cli/CliCommand.h"
 #include "foundation/Exceptions.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +49,15 @@ void CliErr(const QString& text) {
 int main(int argc, char** argv) {
     // Rendering needs a GUI application for fonts and images; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Batch runs (cron, CI, ssh) often have no runtime folder; give Qt a private one instead
+    // of letting it warn on every run.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString dir = QDir::tempPath() + QStringLiteral("/moribantera-runtime-%1").arg(getuid());
+        if (QDir().mkpath(dir)) {
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+        }
+    }
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();

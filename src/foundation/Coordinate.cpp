@@ -7,19 +7,27 @@
 
 namespace {
 
+// A mapped coordinate that passes the 32-bit range (huge values from a file, a tiny extent)
+// is held at the range's end; converting it unchecked would be undefined.
+int32_t saturate(long double v) {
+    if (v >= static_cast<long double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    if (v <= static_cast<long double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
 // trunc(mm × device ÷ (logical ÷ 100) + 0.5), extended precision; 0 for an empty extent.
 int32_t mapValue(int32_t value, int32_t device, int32_t logical) {
     if (logical == 0) return 0;
     const long double mm = static_cast<long double>(value) / 100.0L;
     const long double d = mm * device / (static_cast<long double>(logical) / 100.0L) + 0.5L;
-    return static_cast<int32_t>(std::trunc(d));
+    return saturate(std::trunc(d));
 }
 
 // nearest(p × num ÷ den), the product in 64 bits, ties to even; 0 for an empty extent.
 int32_t mapNearest(int32_t p, int32_t num, int32_t den) {
     if (den == 0) return 0;
     const long double v = static_cast<long double>(int64_t(p) * num) / den;
-    return static_cast<int32_t>(std::nearbyint(v));
+    return saturate(std::nearbyint(v));
 }
 
 }  // namespace
@@ -115,7 +123,7 @@ int32_t TCoordSystem::LengthToDevice(const TCoordValue& v) const {
     const long double mm = v.GetMillimeter();
     const long double x = LogicalWidth == 0 ? 0.0L : mm * DeviceWidth / (static_cast<long double>(LogicalWidth) / 100.0L);
     const long double y = LogicalHeight == 0 ? 0.0L : mm * DeviceHeight / (static_cast<long double>(LogicalHeight) / 100.0L);
-    return static_cast<int32_t>(std::trunc((x + y) / 2.0L + 0.5L));
+    return saturate(std::trunc((x + y) / 2.0L + 0.5L));
 }
 
 QPoint TCoordSystem::LogicalToDevice(QPoint p) const {

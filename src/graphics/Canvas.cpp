@@ -380,10 +380,12 @@ std::optional<QRegion> TCanvas::ClipRegion() const {
 }
 
 void TCanvas::SetClipRegion(const std::optional<QRegion>& region) {
+    // Clipping is switched off with NoClip, not setClipping(false): after the latter, Qt 6.4's
+    // raster engine ignores the next region set with ReplaceClip.
     if (region)
         m_painter->setClipRegion(*region, Qt::ReplaceClip);
     else
-        m_painter->setClipping(false);
+        m_painter->setClipRegion(QRegion(), Qt::NoClip);
 }
 
 TRect TCanvas::ClipBox() const {

@@ -47,7 +47,8 @@ public:
 
 // What an image offers for drawing into a device rectangle. clip is the context's current
 // clip region (none when the context has no clip area); visible is the part of dest that
-// needs painting; option is passed through from the element (0 or 1: keep proportions).
+// needs painting; option is passed through from the element (1: draw the transparent colour
+// as transparent; illustrations pass their TransparentBack, backgrounds 0).
 class IDrawableImage {
 public:
     virtual ~IDrawableImage() = default;

@@ -507,7 +507,16 @@ public:
             if (size < 6 || pos + static_cast<int64_t>(size) > m_data.size()) return false;
             const int type = static_cast<uint8_t>(rec[4]);
             ++stats.Records;
-            if (m_gdi && !Play(type, rec, rec + size)) ++stats.Skipped;
+            if (m_gdi) {
+                // libuemf's readers trust the counts inside a record (a string length, the
+                // position of a field after it): each record is read from a copy followed
+                // by more zero bytes than any such count can reach.
+                constexpr size_t kPad = 65536 * 4 + 64;
+                if (m_scratch.size() < size + kPad) m_scratch.assign(size + kPad, '\0');
+                std::memcpy(m_scratch.data(), rec, size);
+                if (!Play(type, m_scratch.data(), m_scratch.data() + size)) ++stats.Skipped;
+                std::memset(m_scratch.data(), 0, size);
+            }
             if (type == U_WMR_EOF) return true;
             pos += static_cast<int64_t>(size);
         }
@@ -520,6 +529,7 @@ private:
 
     QByteArrayView m_data;
     TGdiPlayback* m_gdi;
+    std::vector<char> m_scratch;
 };
 
 bool TWmfWalker::Play(int type, const char* rec, const char* end) {
@@ -635,7 +645,9 @@ bool TWmfWalker::Play(int type, const char* rec, const char* end) {
     }
     case U_WMR_POLYPOLYGON: {
         const uint16_t* counts = nullptr;
-        if (!U_WMRPOLYPOLYGON_get(rec, &count, &counts, &data) || !counts || !data) return false;
+        if (!U_WMRPOLYPOLYGON_get(rec, &count, &counts, &data) || !counts || !data ||
+            reinterpret_cast<const char*>(counts) + 2LL * count > end)
+            return false;
         std::vector<QPolygonF> polys;
         const char* p = data;
         for (int i = 0; i < count; ++i) {
@@ -670,6 +682,9 @@ bool TWmfWalker::Play(int type, const char* rec, const char* end) {
         g.SelectDeviceClip(std::nullopt, 5);
         return true;
     case U_WMR_TEXTOUT: {
+        // Length (signed) comes before the string and the position after it.
+        const int16_t stored = I16(QByteArrayView(rec, end - rec), 6);
+        if (stored < 0 || 8 + ((stored + 1) & ~1) + 4 > end - rec) return false;
         int16_t length = 0;
         const char* s = nullptr;
         if (!U_WMRTEXTOUT_get(rec, &a, &length, &s) || !s || length < 0 || s + length > end) return false;
@@ -677,6 +692,8 @@ bool TWmfWalker::Play(int type, const char* rec, const char* end) {
         return true;
     }
     case U_WMR_EXTTEXTOUT: {
+        const int16_t stored = I16(QByteArrayView(rec, end - rec), 10);
+        if (stored < 0 || 14 + stored > end - rec) return false;
         int16_t length = 0;
         uint16_t opts = 0;
         const char* s = nullptr;
@@ -892,7 +909,6 @@ QSize MetafilePixelSize(const TMetafileHeader& header) {
 
 QByteArray MakePlaceableWmf(QByteArrayView bits, int mapMode, int xExt, int yExt) {
     // The window the records set, if any.
-    QRect window;
     bool haveOrg = false, haveExt = false;
     QPoint org, ext;
     int64_t pos = kWmfHeaderSize;

@@ -1,5 +1,7 @@
 #include "paper/PaperDef.h"
 
+#include "foundation/DataPaths.h"
+
 #include "foundation/Stream.h"
 #include "foundation/UserPrompt.h"
 
@@ -681,10 +683,6 @@ void RegisterPaperKinds() {
 
 // ---------------------------------------------------------------------------------------------
 // Files of the program folder
-
-QString ProgramFolder() {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/moribantera"));
-}
 
 QString PaperCatalogPath(int n, const QString& folder) {
     return folder + QStringLiteral("/PAPER%1.PPR").arg(n);

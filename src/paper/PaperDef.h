@@ -6,6 +6,7 @@
 //
 // All lengths are hundredths of a millimetre.
 
+#include "foundation/DataPaths.h"
 #include "foundation/Coordinate.h"
 #include "foundation/Exceptions.h"
 
@@ -295,11 +296,8 @@ TPaperManager& PaperManager();
 // calls do nothing. Called at start by the program and the command-line tool.
 void RegisterPaperKinds();
 
-// The program's read-only data folder: share/moribantera beside the executable's bin/ folder
-// (the same in the build tree), without a trailing separator.
-QString ProgramFolder();
 // The catalogue files "PAPER0.PPR" (n = 0, by paper name) and "PAPER1.PPR" (n = 1, by use).
-QString PaperCatalogPath(int n, const QString& folder = ProgramFolder());
+QString PaperCatalogPath(int n, const QString& folder = ProgramDataFolder());
 
 // The guide image of a label, relative to the program folder: "GuideImage/<Name>_T.EMF"
 // (upright) or "_Y.EMF" (turned) for a repeated or single-sheet paper, one image for every
@@ -307,7 +305,7 @@ QString PaperCatalogPath(int n, const QString& folder = ProgramFolder());
 // holds a path separator (such a name never names a file in the folder).
 QString GuideImageName(const TPaperType& paper, uint8_t orientation, int labelIndex);
 // The full path of that image in the folder (empty as above).
-QString GuideImagePath(const TPaperType& paper, uint8_t orientation, int labelIndex, const QString& folder = ProgramFolder());
+QString GuideImagePath(const TPaperType& paper, uint8_t orientation, int labelIndex, const QString& folder = ProgramDataFolder());
 // The existing image file: the path above, or a file of that name in another letter case
 // (the images come from a file system that ignores case); empty when there is none.
-QString FindGuideImage(const TPaperType& paper, uint8_t orientation, int labelIndex, const QString& folder = ProgramFolder());
+QString FindGuideImage(const TPaperType& paper, uint8_t orientation, int labelIndex, const QString& folder = ProgramDataFolder());

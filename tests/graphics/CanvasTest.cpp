@@ -181,8 +181,16 @@ TEST(Canvas, ClipRegionGetAndSet) {
     c.FillRect({0, 0, 20, 20});
     c.SetClipRegion(std::nullopt);
     EXPECT_FALSE(c.ClipRegion());
-    ic.Done();
     EXPECT_EQ(CountColor(ic.image, kBlue), 25);
+    // Clipping again after it was switched off takes effect (also for a complex region).
+    c.SetClipRegion(QRegion(QRect(0, 0, 20, 20), QRegion::Ellipse));
+    c.Brush.Color = RGBColor(255, 0, 0);
+    c.FillRect({0, 0, 20, 20});
+    c.SetClipRegion(std::nullopt);
+    ic.Done();
+    EXPECT_EQ(ic.At(0, 0), kWhite);  // the ellipse leaves the corners of the square
+    EXPECT_EQ(ic.At(10, 10), kRed);
+    EXPECT_NEAR(CountColor(ic.image, kRed), 314, 20);
 }
 
 TEST(Canvas, StateStackSavesFontPenBrushCopyModeAndPenPosition) {

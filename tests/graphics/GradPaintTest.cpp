@@ -136,15 +136,21 @@ TEST(GradPaint, ConcentricEllipses) {
 }
 
 TEST(GradPaint, ShapesClipTheFilling) {
-    TGradCase g(100, 100);
-    const QImage& img = g.Paint(gsRoundRect, gpVertical, {0, 0, 100, 100}, false, 40);
-    EXPECT_EQ(img.pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(img.pixel(50, 1) & 0xFFFFFF, Rgb(kStart));
-    EXPECT_EQ(img.pixel(1, 50) & 0xFFFFFF, Rgb(TGradPainter::ColorAt(kStart, kEnd, 50, 100)));
-    TGradCase e(100, 100);
-    const QImage& eimg = e.Paint(gsEllipse, gpVertical, {0, 0, 100, 100}, false);
-    EXPECT_EQ(eimg.pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(eimg.pixel(50, 10) & 0xFFFFFF, Rgb(TGradPainter::ColorAt(kStart, kEnd, 10, 100)));
+    // Two shapes one after the other on one canvas: the second is clipped as the first.
+    TImageCanvas ic(200, 100);
+    TCanvas& c = *ic.canvas;
+    c.Pen.Style = TPenStyle::Clear;
+    c.Brush = {clWhite, TBrushStyle::Solid};
+    PaintGradientShape(gsRoundRect, gpVertical, c, {0, 0, 100, 100}, 40, 40, kStart, kEnd, false);
+    PaintGradientShape(gsEllipse, gpHorizontal, c, {100, 0, 200, 100}, 0, 0, kStart, kEnd, false);
+    ic.Done();
+    EXPECT_EQ(ic.At(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(ic.At(1, 98), 0xFFFFFFu);
+    EXPECT_EQ(ic.At(50, 1), Rgb(kStart));
+    EXPECT_EQ(ic.At(1, 50), Rgb(TGradPainter::ColorAt(kStart, kEnd, 50, 100)));
+    EXPECT_EQ(ic.At(110, 10), 0xFFFFFFu);
+    EXPECT_EQ(ic.At(190, 90), 0xFFFFFFu);
+    EXPECT_EQ(ic.At(150, 10), Rgb(TGradPainter::ColorAt(kStart, kEnd, 50, 100)));
 }
 
 TEST(GradPaint, OutlineIsDrawnOverTheGradientAndPenAndBrushAreRestored) {

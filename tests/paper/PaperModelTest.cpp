@@ -155,7 +155,7 @@ TEST(PaperModel, GuideImageNames) {
         EXPECT_EQ(GuideImagePath(*v[0], kPaperUpright, 0, u"/data"_s), QString());
     }
     EXPECT_EQ(PaperCatalogPath(1, u"/data"_s), u"/data/PAPER1.PPR"_s);
-    EXPECT_TRUE(ProgramFolder().endsWith(u"/share/moribantera"_s)) << ProgramFolder().toStdString();
+    EXPECT_TRUE(ProgramDataFolder().endsWith(u"/share/moribantera"_s)) << ProgramDataFolder().toStdString();
 }
 
 TEST(PaperModel, FindGuideImageIgnoresLetterCase) {

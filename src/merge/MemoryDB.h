@@ -1,0 +1,106 @@
+#pragma once
+// The shared engine of every file source: the rows of each table, read once by the source's row
+// reader, are held in an in-memory SQLite database, and the SQL that merge printing generates
+// runs there unchanged ([t].[f] quoting, :ParamN parameters).
+//
+// Only one read-only SELECT statement ever runs: a second statement, any other kind of
+// statement, pragmas, attaching files and recursive queries are refused before anything runs.
+// Values are always bound. Text columns sort and compare in the CP932 byte order that the
+// data had on Windows (the collation "CP932").
+//
+// A table is loaded the first time a query or OpenTable names it.
+
+#include "merge/DBEngine.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The rows of one table, read in stored order.
+class IRowReader {
+public:
+    virtual ~IRowReader() = default;
+    virtual const std::vector<TFieldDef>& Fields() const = 0;
+    // One value per field (typed as DBEngine.h says); false after the last row.
+    virtual bool ReadRow(std::vector<QVariant>& row) = 0;
+    // Problems met while reading that did not stop it, for the user. A value that does not fit
+    // its field's type is handed over as text, kept as such, and reported here.
+    virtual QStringList Warnings() const { return {}; }
+};
+
+// A file source: its table names and a row reader for each.
+class ITableProvider {
+public:
+    virtual ~ITableProvider() = default;
+    // Sorted, as the user sees them (file tables with their extension).
+    virtual QStringList TableNames() = 0;
+    // Raises EDBEngineError when the table cannot be read.
+    virtual std::unique_ptr<IRowReader> OpenTable(const QString& name) = 0;
+};
+
+class TMemoryDatabase : public IDbConnection {
+public:
+    // An engine over the tables of provider.
+    TMemoryDatabase(TDatabaseKind kind, QString location, std::unique_ptr<ITableProvider> provider);
+    ~TMemoryDatabase() override;
+    TMemoryDatabase(const TMemoryDatabase&) = delete;
+    TMemoryDatabase& operator=(const TMemoryDatabase&) = delete;
+
+    TDatabaseKind Kind() const override { return m_kind; }
+    QString Location() const override { return m_location; }
+    QStringList TableNames() override { return m_tables; }
+    std::unique_ptr<IDataSet> OpenTable(const QString& name) override;
+    std::unique_ptr<IDataSet> OpenQuery(const QStringList& sql, const TParams& params) override;
+
+    // [name], or "name" with its double quotes doubled when the name holds a "]" (SQLite's
+    // brackets cannot hold one).
+    QString QuoteName(const QString& name) const override;
+    QString LikeWildcard() const override { return QStringLiteral("%"); }
+    // Queries already run on the engine's own copy of the rows.
+    bool NeedsTemporaryCopy() const override { return false; }
+    QStringList Warnings() const override { return m_warnings; }
+
+    // Called now and then while a query runs or a table loads; returning true stops it with
+    // EDBEngineError "中止しました".
+    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+
+    // A database holding one table, tableName, with the rows of source from its first record
+    // (the temporary copy a query can run on). The source's cursor ends at Eof.
+    static std::unique_ptr<TMemoryDatabase> CreateCopy(IDataSet& source, const QString& tableName);
+
+private:
+    friend int mbAuthorize(void*, int, const char*, const char*, const char*, const char*);
+    friend int mbProgress(void*);
+
+    // The listed name that matches name (compared without case), or an empty string.
+    QString listedName(const QString& name) const;
+    void ensureLoaded(const QString& listed);
+    void loadTable(const QString& listed, IRowReader& reader);
+    sqlite3_stmt* prepareQuery(const QString& sql);
+    std::unique_ptr<IDataSet> runQuery(sqlite3_stmt* stmt);
+    void exec(const char* sql);
+    [[noreturn]] void fail(const QString& prefix, int code);
+    void warn(const QStringList& messages);
+
+    TDatabaseKind m_kind;
+    QString m_location;
+    std::unique_ptr<ITableProvider> m_provider;
+    QStringList m_tables;
+    std::map<QString, bool> m_loaded;  // upper-cased listed name → loaded
+    QStringList m_warnings;
+    std::function<bool()> m_cancelled;
+    sqlite3* m_db = nullptr;
+    bool m_authorizing = false;
+    bool m_denied = false;
+    bool m_stopped = false;
+};
+
+// Compares two texts in the order of their CP932 bytes; characters without a CP932 form come
+// after all others, by code point. Returns <0, 0 or >0.
+int Cp932Compare(QStringView a, QStringView b);
+
+// The length of a text in CP932 bytes (characters without a CP932 form count as two).
+int Cp932ByteLength(QStringView s);

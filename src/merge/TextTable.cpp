@@ -1,0 +1,677 @@
+#include "merge/TextTable.h"
+
+#include "foundation/Codec.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace {
+
+// ---- decoding ----
+
+struct TDecoded {
+    QString Text;
+    int BadBytes = 0;
+    int FirstBadLine = 0;  // 1-based, 0 when none
+};
+
+QString decodeWith(QByteArrayView bytes, TTextEncoding encoding, int* bad) {
+    *bad = 0;
+    switch (encoding) {
+        case TTextEncoding::Cp932:
+            return cp932::Decode(bytes, bad);
+        case TTextEncoding::Utf8: {
+            QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QString s = d.decode(bytes);
+            if (d.hasError()) {
+                // Replacement characters that the bytes did not spell out themselves.
+                const int produced = static_cast<int>(s.count(QChar(0xFFFD)));
+                const int literal = static_cast<int>(QByteArrayView(bytes).count("\xEF\xBF\xBD"));
+                *bad = std::max(1, produced - literal);
+            }
+            return s;
+        }
+        case TTextEncoding::Utf16LE: {
+            QStringDecoder d(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+            QString s = d.decode(bytes);
+            if (d.hasError()) *bad = std::max<int>(1, static_cast<int>(s.count(QChar(0xFFFD))));
+            return s;
+        }
+    }
+    return {};
+}
+
+// Decodes line by line (a line feed is never part of a CP932 or UTF-8 character), so that a
+// bad byte is reported with its line.
+TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
+    TDecoded out;
+    if (encoding == TTextEncoding::Utf16LE) {
+        out.Text = decodeWith(bytes, encoding, &out.BadBytes);
+        if (out.BadBytes) {
+            const qsizetype at = out.Text.indexOf(QChar(0xFFFD));
+            out.FirstBadLine = 1 + static_cast<int>(QStringView(out.Text).left(std::max<qsizetype>(at, 0)).count(QLatin1Char('\n')));
+        }
+        return out;
+    }
+    out.Text.reserve(bytes.size());
+    int line = 1;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        int bad = 0;
+        out.Text += decodeWith(bytes.sliced(start, end - start), encoding, &bad);
+        if (bad) {
+            out.BadBytes += bad;
+            if (!out.FirstBadLine) out.FirstBadLine = line;
+        }
+        ++line;
+        start = end;
+    }
+    return out;
+}
+
+// ---- records ----
+
+struct TRecord {
+    int Line = 0;
+    std::vector<QString> Values;
+};
+
+bool isLineEnd(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
+
+std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<QChar> quote, const QString& name,
+                                    QStringList& warnings) {
+    std::vector<TRecord> records;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    int line = 1;
+    auto lineEnd = [&](qsizetype at) {
+        qsizetype next = at;
+        if (next < n && s[next] == QLatin1Char('\r')) ++next;
+        if (next < n && s[next] == QLatin1Char('\n')) ++next;
+        return next;
+    };
+    while (i < n) {
+        if (isLineEnd(s[i])) {  // an empty line holds no record
+            i = lineEnd(i);
+            ++line;
+            continue;
+        }
+        TRecord rec;
+        rec.Line = line;
+        for (;;) {
+            QString value;
+            if (quote && i < n && s[i] == *quote) {
+                const int openedAt = line;
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    const QChar c = s[i];
+                    if (c == *quote) {
+                        if (i + 1 < n && s[i + 1] == *quote) {
+                            value += c;
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        closed = true;
+                        break;
+                    }
+                    if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= n || s[i + 1] != QLatin1Char('\n')))) ++line;
+                    value += c;
+                    ++i;
+                }
+                if (!closed)
+                    warnings << QStringLiteral(u"「%1」の %2 行目から始まる引用符が閉じられていません（ファイルの終わりまでを一つの値として読み込みました）")
+                                    .arg(name)
+                                    .arg(openedAt);
+            }
+            // Unquoted text, or what follows a closing quote, up to the separator.
+            while (i < n && s[i] != sep && !isLineEnd(s[i])) value += s[i++];
+            rec.Values.push_back(std::move(value));
+            if (i < n && s[i] == sep) {
+                ++i;
+                continue;
+            }
+            if (i < n) {
+                i = lineEnd(i);
+                ++line;
+            }
+            break;
+        }
+        records.push_back(std::move(rec));
+    }
+    return records;
+}
+
+// ---- values ----
+
+const QRegularExpression& decimalPattern() {
+    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
+    return re;
+}
+
+int significantDigits(const QString& v) {
+    int n = 0;
+    bool leading = true;
+    for (QChar c : v) {
+        if (!c.isDigit()) continue;
+        if (leading && c == QLatin1Char('0')) continue;
+        leading = false;
+        ++n;
+    }
+    return n;
+}
+
+uint8_t inferType(const std::vector<const QString*>& values, int* size) {
+    bool allInteger = true, allDecimal = true, anyPoint = false, memo = false, any = false;
+    int longest = 0;
+    for (const QString* v : values) {
+        if (!v || v->isEmpty()) continue;
+        any = true;
+        const int bytes = Cp932ByteLength(*v);
+        longest = std::max(longest, bytes);
+        if (bytes > 255 || v->contains(QLatin1Char('\n')) || v->contains(QLatin1Char('\r'))) memo = true;
+        if (allDecimal) {
+            if (!decimalPattern().match(*v).hasMatch() || significantDigits(*v) > 15) {
+                allDecimal = allInteger = false;
+            } else if (v->contains(QLatin1Char('.'))) {
+                anyPoint = true;
+                allInteger = false;
+            } else if (allInteger) {
+                bool ok = false;
+                v->toInt(&ok);
+                if (!ok) allInteger = false;
+            }
+        }
+    }
+    *size = 0;
+    if (any && allInteger) return ftInteger;
+    if (any && allDecimal && anyPoint) return ftFloat;
+    if (memo) return ftMemo;
+    *size = std::max(longest, 1);
+    return ftString;
+}
+
+QDate parseDate(const QString& t) {
+    static const char* const forms[] = {"yyyy/M/d", "yyyy-M-d", "yyyy.M.d", "yyyyMMdd"};
+    for (const char* f : forms) {
+        const QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    static const QRegularExpression kanji(QStringLiteral(u"^(\\d{4})年(\\d{1,2})月(\\d{1,2})日$"));
+    const auto m = kanji.match(t);
+    if (m.hasMatch()) return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return {};
+}
+
+QTime parseTime(const QString& t) {
+    static const char* const forms[] = {"H:mm:ss", "H:mm", "H:mm:ss.zzz"};
+    for (const char* f : forms) {
+        const QTime tm = QTime::fromString(t, QLatin1String(f));
+        if (tm.isValid()) return tm;
+    }
+    return {};
+}
+
+// A text converted to a field type; an invalid QVariant when it does not convert.
+QVariant convert(const QString& raw, uint8_t type) {
+    const QString t = raw.trimmed();
+    switch (FieldCategory(type)) {
+        case fcText:
+        case fcMemo:
+            return raw;
+        case fcInteger: {
+            bool ok = false;
+            const qlonglong n = (t.startsWith(QLatin1Char('+')) ? t.mid(1) : t).toLongLong(&ok);
+            if (!ok) return {};
+            qlonglong lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+            if (type == ftSmallint) lo = -32768, hi = 32767;
+            if (type == ftWord) lo = 0, hi = 65535;
+            if (n < lo || n > hi) return {};
+            return n;
+        }
+        case fcReal: {
+            QString v = t;
+            if (type == ftCurrency) {
+                if (v.startsWith(QChar(0x00A5)) || v.startsWith(QLatin1Char('\\'))) v.remove(0, 1);
+                v.remove(QLatin1Char(','));
+            }
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (!ok || !std::isfinite(d)) return {};
+            return d;
+        }
+        case fcBoolean: {
+            const QString v = t.toLower();
+            static const QStringList yes = {QStringLiteral("true"), QStringLiteral("t"), QStringLiteral("yes"), QStringLiteral("y"),
+                                            QStringLiteral("1"), QStringLiteral("-1"), QStringLiteral(".t."), QStringLiteral(u"はい")};
+            static const QStringList no = {QStringLiteral("false"), QStringLiteral("f"), QStringLiteral("no"), QStringLiteral("n"),
+                                           QStringLiteral("0"), QStringLiteral(".f."), QStringLiteral(u"いいえ")};
+            if (yes.contains(v)) return true;
+            if (no.contains(v)) return false;
+            return {};
+        }
+        case fcDateTime: {
+            if (type == ftTime) {
+                const QTime tm = parseTime(t);
+                return tm.isValid() ? QVariant(tm) : QVariant();
+            }
+            const qsizetype space = t.indexOf(QLatin1Char(' '));
+            const QDate d = parseDate(space < 0 ? t : t.left(space));
+            if (!d.isValid()) return {};
+            if (type == ftDate) return space < 0 ? QVariant(d) : QVariant();
+            QTime tm(0, 0);
+            if (space >= 0) {
+                tm = parseTime(t.mid(space + 1).trimmed());
+                if (!tm.isValid()) return {};
+            }
+            return QDateTime(d, tm, Qt::UTC);
+        }
+        default:
+            return raw;
+    }
+}
+
+// ---- schema files ----
+
+std::optional<TTextEncoding> encodingNamed(const QString& value) {
+    const QString v = value.trimmed().toUpper();
+    if (v == QLatin1String("ANSI") || v == QLatin1String("OEM") || v == QLatin1String("932") || v == QLatin1String("SHIFT_JIS") ||
+        v == QLatin1String("SJIS"))
+        return TTextEncoding::Cp932;
+    if (v == QLatin1String("65001") || v == QLatin1String("UTF-8") || v == QLatin1String("UTF8")) return TTextEncoding::Utf8;
+    if (v == QLatin1String("UNICODE") || v == QLatin1String("1200")) return TTextEncoding::Utf16LE;
+    return std::nullopt;
+}
+
+uint8_t schemaIniType(const QString& name) {
+    static const std::map<QString, uint8_t> types = {
+        {QStringLiteral("BIT"), ftBoolean},       {QStringLiteral("BYTE"), ftSmallint},   {QStringLiteral("SHORT"), ftSmallint},
+        {QStringLiteral("INTEGER"), ftSmallint},  {QStringLiteral("LONG"), ftInteger},    {QStringLiteral("CURRENCY"), ftCurrency},
+        {QStringLiteral("SINGLE"), ftFloat},      {QStringLiteral("DOUBLE"), ftFloat},    {QStringLiteral("FLOAT"), ftFloat},
+        {QStringLiteral("DECIMAL"), ftBCD},       {QStringLiteral("NUMERIC"), ftBCD},     {QStringLiteral("DATETIME"), ftDateTime},
+        {QStringLiteral("DATE"), ftDateTime},     {QStringLiteral("TEXT"), ftString},     {QStringLiteral("CHAR"), ftString},
+        {QStringLiteral("MEMO"), ftMemo},         {QStringLiteral("LONGCHAR"), ftMemo},
+    };
+    const auto it = types.find(name.toUpper());
+    return it == types.end() ? uint8_t{ftUnknown} : it->second;
+}
+
+uint8_t bdeType(const QString& name) {
+    static const std::map<QString, uint8_t> types = {
+        {QStringLiteral("CHAR"), ftString},     {QStringLiteral("FLOAT"), ftFloat},       {QStringLiteral("NUMBER"), ftFloat},
+        {QStringLiteral("BOOL"), ftBoolean},    {QStringLiteral("LONGINT"), ftInteger},   {QStringLiteral("SHORTINT"), ftSmallint},
+        {QStringLiteral("DATE"), ftDate},       {QStringLiteral("TIME"), ftTime},         {QStringLiteral("TIMESTAMP"), ftDateTime},
+        {QStringLiteral("BCD"), ftBCD},         {QStringLiteral("CURRENCY"), ftCurrency}, {QStringLiteral("MONEY"), ftCurrency},
+    };
+    const auto it = types.find(name.trimmed().toUpper());
+    return it == types.end() ? uint8_t{ftUnknown} : it->second;
+}
+
+QString decodeSchemaFile(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    return cp932::Decode(bytes);
+}
+
+// The key=value lines of each section, keys upper-cased, sections in order.
+std::vector<std::pair<QString, std::map<QString, QString>>> readIni(const QByteArray& bytes) {
+    std::vector<std::pair<QString, std::map<QString, QString>>> sections;
+    const QStringList lines = decodeSchemaFile(bytes).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            sections.push_back({line.mid(1, line.size() - 2).trimmed(), {}});
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || sections.empty()) continue;
+        sections.back().second[line.left(eq).trimmed().toUpper()] = line.mid(eq + 1).trimmed();
+    }
+    return sections;
+}
+
+bool columnIndex(const QString& key, const char* prefix, int* index) {
+    const QLatin1String p(prefix);
+    if (!key.startsWith(p)) return false;
+    bool ok = false;
+    *index = key.mid(p.size()).toInt(&ok);
+    return ok && *index >= 1 && *index <= 4096;
+}
+
+}  // namespace
+
+bool ReadSchemaIni(const QByteArray& ini, const QString& fileName, TTextSchema& schema) {
+    for (const auto& [section, keys] : readIni(ini)) {
+        if (section.compare(fileName, Qt::CaseInsensitive) != 0) continue;
+        TTextSchema s;
+        std::map<int, TTextColumn> columns;
+        for (const auto& [key, value] : keys) {
+            int index = 0;
+            if (key == QLatin1String("COLNAMEHEADER")) {
+                s.ColNameHeader = value.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+            } else if (key == QLatin1String("FORMAT")) {
+                const QString f = value.toUpper();
+                if (f == QLatin1String("TABDELIMITED")) s.Separator = QLatin1Char('\t');
+                else if (f == QLatin1String("FIXEDLENGTH")) s.FixedLength = true;
+                else if (f.startsWith(QLatin1String("DELIMITED(")) && f.endsWith(QLatin1Char(')')) && value.size() == 12)
+                    s.Separator = value[10];
+            } else if (key == QLatin1String("CHARACTERSET")) {
+                s.Encoding = encodingNamed(value);
+            } else if (key == QLatin1String("TEXTDELIMITER")) {
+                if (value.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) s.Quote.reset();
+                else if (value.size() == 1) s.Quote = value[0];
+            } else if (columnIndex(key, "COL", &index)) {
+                TTextColumn c;
+                QString rest = value;
+                if (rest.startsWith(QLatin1Char('"'))) {
+                    const qsizetype close = rest.indexOf(QLatin1Char('"'), 1);
+                    c.Name = rest.mid(1, close < 0 ? -1 : close - 1);
+                    rest = close < 0 ? QString() : rest.mid(close + 1);
+                } else {
+                    const qsizetype space = rest.indexOf(QLatin1Char(' '));
+                    c.Name = space < 0 ? rest : rest.left(space);
+                    rest = space < 0 ? QString() : rest.mid(space + 1);
+                }
+                const QStringList words = rest.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                if (!words.isEmpty()) c.Type = schemaIniType(words[0]);
+                for (qsizetype w = 0; w + 1 < words.size(); ++w)
+                    if (words[w].compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0) c.Width = std::clamp(words[w + 1].toInt(), 0, 1 << 20);
+                columns[index] = c;
+            }
+        }
+        for (auto& [i, c] : columns) s.Columns.push_back(c);
+        schema = s;
+        return true;
+    }
+    return false;
+}
+
+bool ReadBdeSchema(const QByteArray& sch, TTextSchema& schema) {
+    const auto sections = readIni(sch);
+    if (sections.empty()) return false;
+    const auto& keys = sections.front().second;
+    TTextSchema s;
+    s.ColNameHeader = false;  // the rows begin on the first line
+    std::map<int, TTextColumn> columns;
+    for (const auto& [key, value] : keys) {
+        int index = 0;
+        auto unquote = [](QString v) {
+            if (v.size() >= 3 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) v = v.mid(1, v.size() - 2);
+            return v;
+        };
+        if (key == QLatin1String("FILETYPE")) {
+            s.FixedLength = value.compare(QLatin1String("FIXED"), Qt::CaseInsensitive) == 0;
+        } else if (key == QLatin1String("SEPARATOR")) {
+            const QString v = unquote(value);
+            if (v.size() == 1) s.Separator = v[0];
+        } else if (key == QLatin1String("DELIMITER")) {
+            const QString v = unquote(value);
+            if (v.size() == 1) s.Quote = v[0];
+            else if (v.isEmpty()) s.Quote.reset();
+        } else if (columnIndex(key, "FIELD", &index)) {
+            const QStringList parts = value.split(QLatin1Char(','));
+            if (parts.size() < 2) continue;
+            TTextColumn c;
+            c.Name = parts[0].trimmed();
+            c.Type = bdeType(parts[1]);
+            if (parts.size() > 2) c.Width = std::clamp(parts[2].trimmed().toInt(), 0, 1 << 20);
+            if (parts.size() > 4) c.Offset = std::clamp(parts[4].trimmed().toInt(), 0, 1 << 24);
+            columns[index] = c;
+        }
+    }
+    if (columns.empty()) return false;
+    for (auto& [i, c] : columns) s.Columns.push_back(c);
+    schema = s;
+    return true;
+}
+
+TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, const QString& name) {
+    TTextTable table;
+    QByteArrayView bytes(input);
+    TTextEncoding encoding = schema.Encoding.value_or(TTextEncoding::Cp932);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = TTextEncoding::Utf8;
+        bytes = bytes.sliced(3);
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        encoding = TTextEncoding::Utf16LE;
+        bytes = bytes.sliced(2);
+    }
+    // An end-of-file mark left by old editors.
+    while (encoding != TTextEncoding::Utf16LE && bytes.endsWith('\x1A')) bytes.chop(1);
+
+    std::vector<TRecord> records;
+    int badBytes = 0, firstBadLine = 0;
+    int overlongLines = 0, firstOverlong = 0;
+    if (schema.FixedLength && !schema.Columns.empty()) {
+        // Cuts one line (bytes of the stored encoding, or UTF-16 characters) into the columns.
+        auto cutLine = [&](auto row, int line, auto decode) {
+            if (row.isEmpty()) return;
+            TRecord rec;
+            rec.Line = line;
+            qsizetype pos = 0, reached = 0;
+            for (const auto& c : schema.Columns) {
+                const qsizetype from = c.Offset >= 0 ? c.Offset : pos;
+                const qsizetype width = c.Width;
+                pos = from + width;
+                reached = std::max(reached, pos);
+                QString value = from < row.size() ? decode(row.sliced(from, std::min(width, row.size() - from)), line) : QString();
+                while (!value.isEmpty() && value.back() == QLatin1Char(' ')) value.chop(1);  // padding
+                rec.Values.push_back(std::move(value));
+            }
+            if (row.size() > reached && !row.sliced(reached).trimmed().isEmpty()) {
+                ++overlongLines;
+                if (!firstOverlong) firstOverlong = line;
+            }
+            records.push_back(std::move(rec));
+        };
+        if (encoding == TTextEncoding::Utf16LE) {
+            // Widths count characters.
+            const TDecoded decoded = decodeLines(bytes, encoding);
+            badBytes = decoded.BadBytes;
+            firstBadLine = decoded.FirstBadLine;
+            int line = 0;
+            for (QStringView row : QStringView(decoded.Text).split(QLatin1Char('\n'))) {
+                if (row.endsWith(QLatin1Char('\r'))) row.chop(1);
+                cutLine(row, ++line, [](QStringView v, int) { return v.toString(); });
+            }
+        } else {
+            // Widths count bytes of the stored encoding.
+            int line = 0;
+            qsizetype start = 0;
+            while (start < bytes.size()) {
+                qsizetype end = bytes.indexOf('\n', start);
+                const qsizetype next = end < 0 ? bytes.size() : end + 1;
+                if (end < 0) end = bytes.size();
+                QByteArrayView row = bytes.sliced(start, end - start);
+                if (row.endsWith('\r')) row.chop(1);
+                start = next;
+                cutLine(row, ++line, [&](QByteArrayView v, int at) {
+                    int bad = 0;
+                    QString text = decodeWith(v, encoding, &bad);
+                    if (bad) {
+                        badBytes += bad;
+                        if (!firstBadLine) firstBadLine = at;
+                    }
+                    return text;
+                });
+            }
+        }
+    } else {
+        const TDecoded decoded = decodeLines(bytes, encoding);
+        badBytes = decoded.BadBytes;
+        firstBadLine = decoded.FirstBadLine;
+        records = splitDelimited(decoded.Text, schema.Separator, schema.Quote, name, table.Warnings);
+    }
+    if (badBytes)
+        table.Warnings.prepend(QStringLiteral(u"「%1」の %2 行目などに文字として読めないバイトがあります（%3 か所、「\uFFFD」として読み込みました）")
+                                   .arg(name)
+                                   .arg(firstBadLine)
+                                   .arg(badBytes));
+    if (overlongLines)
+        table.Warnings << QStringLiteral(u"「%1」の %2 行目など %3 行は項目の幅より長く、はみ出した部分は読み込んでいません")
+                              .arg(name)
+                              .arg(firstOverlong)
+                              .arg(overlongLines);
+
+    // Field names.
+    std::vector<QString> names;
+    std::vector<uint8_t> types;
+    std::vector<int> sizes;
+    size_t firstRow = 0;
+    if (schema.ColNameHeader && !records.empty()) {
+        for (const QString& v : records.front().Values) names.push_back(v.trimmed());
+        firstRow = 1;
+    }
+    for (size_t i = 0; i < schema.Columns.size(); ++i) {
+        if (i >= names.size()) names.emplace_back();
+        if (!schema.Columns[i].Name.isEmpty()) names[i] = schema.Columns[i].Name;
+    }
+    size_t columns = names.size();
+    for (size_t r = firstRow; r < records.size(); ++r) columns = std::max(columns, records[r].Values.size());
+    names.resize(columns);
+    std::set<QString> seen;
+    for (size_t i = 0; i < columns; ++i) {
+        if (names[i].isEmpty() || !seen.insert(names[i].toUpper()).second) {
+            names[i] = QStringLiteral("F%1").arg(i + 1);
+            seen.insert(names[i].toUpper());
+        }
+    }
+
+    // Types: declared, or inferred from the column's values.
+    for (size_t i = 0; i < columns; ++i) {
+        uint8_t type = i < schema.Columns.size() ? schema.Columns[i].Type : uint8_t{ftUnknown};
+        int size = 0;
+        std::vector<const QString*> values;
+        values.reserve(records.size());
+        for (size_t r = firstRow; r < records.size(); ++r)
+            values.push_back(i < records[r].Values.size() ? &records[r].Values[i] : nullptr);
+        if (type == ftUnknown) {
+            type = inferType(values, &size);
+        } else if (FieldCategory(type) == fcText) {
+            for (const QString* v : values)
+                if (v) size = std::max(size, Cp932ByteLength(*v));
+            if (i < schema.Columns.size() && schema.Columns[i].Width > 0) size = std::max(size, schema.Columns[i].Width);
+        }
+        types.push_back(type);
+        sizes.push_back(size);
+        table.Fields.push_back({names[i], type, size});
+    }
+
+    // Rows.
+    int misfits = 0;
+    QString firstMisfit;
+    table.Rows.reserve(records.size() - std::min(records.size(), firstRow));
+    for (size_t r = firstRow; r < records.size(); ++r) {
+        std::vector<QVariant> row(columns);
+        for (size_t i = 0; i < columns && i < records[r].Values.size(); ++i) {
+            const QString& raw = records[r].Values[i];
+            if (raw.isEmpty()) continue;
+            QVariant v = convert(raw, types[i]);
+            if (!v.isValid()) {
+                // Kept as the text it was, so nothing is lost.
+                v = raw;
+                if (!misfits++)
+                    firstMisfit = QStringLiteral(u"%1 行目の「%2」の値「%3」").arg(records[r].Line).arg(names[i], raw.left(40));
+            }
+            row[i] = std::move(v);
+        }
+        table.Rows.push_back(std::move(row));
+    }
+    if (misfits)
+        table.Warnings << QStringLiteral(u"「%1」の %2 など %3 個の値は項目の型に合わないため、文字列のまま読み込みました")
+                              .arg(name, firstMisfit)
+                              .arg(misfits);
+    return table;
+}
+
+// ---- the folder ----
+
+namespace {
+
+class TTextRowReader : public IRowReader {
+public:
+    explicit TTextRowReader(TTextTable table) : m_table(std::move(table)) {}
+    const std::vector<TFieldDef>& Fields() const override { return m_table.Fields; }
+    bool ReadRow(std::vector<QVariant>& row) override {
+        if (m_next >= m_table.Rows.size()) return false;
+        row = std::move(m_table.Rows[m_next++]);
+        return true;
+    }
+    QStringList Warnings() const override { return m_table.Warnings; }
+
+private:
+    TTextTable m_table;
+    size_t m_next = 0;
+};
+
+// The file of that name in the folder, whatever the case of its letters.
+QString findFile(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (dir.exists(name)) return dir.filePath(name);
+    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& f : all)
+        if (f.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(f);
+    return {};
+}
+
+QByteArray readFile(const QString& path, const QString& name) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
+    if (f.size() > TTextTableProvider::kMaxFileSize)
+        throw EDBEngineError(QStringLiteral(u"ファイル「%1」は大きすぎて読み込めません").arg(name));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
+    return bytes;
+}
+
+}  // namespace
+
+TTextTableProvider::TTextTableProvider(TDatabaseKind kind, QString folder) : m_kind(kind), m_folder(std::move(folder)) {
+    const QFileInfo info(m_folder);
+    if (!info.exists()) throw EDBEngineError(m_folder + QStringLiteral(u"は存在しません"));
+    if (!info.isDir()) throw EDBEngineError(m_folder + QStringLiteral(u"はディレクトリではありません"));
+}
+
+QStringList TTextTableProvider::TableNames() {
+    QStringList filters = {QStringLiteral("*.txt")};
+    if (m_kind != TDatabaseKind::SchemaText) filters << QStringLiteral("*.csv") << QStringLiteral("*.tab") << QStringLiteral("*.asc");
+    QDir dir(m_folder);
+    dir.setNameFilters(filters);
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList names = dir.entryList();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+std::unique_ptr<IRowReader> TTextTableProvider::OpenTable(const QString& name) {
+    const QString path = findFile(m_folder, name);
+    if (path.isEmpty()) throw EDBEngineError(QStringLiteral(u"テーブル「%1」が見つかりません").arg(name));
+    TTextSchema schema;
+    bool found = false;
+    const QString ini = findFile(m_folder, QStringLiteral("schema.ini"));
+    if (!ini.isEmpty()) found = ReadSchemaIni(readFile(ini, QStringLiteral("schema.ini")), name, schema);
+    if (!found) {
+        const QString base = QFileInfo(name).completeBaseName();
+        const QString sch = findFile(m_folder, base + QStringLiteral(".SCH"));
+        if (!sch.isEmpty()) found = ReadBdeSchema(readFile(sch, base + QStringLiteral(".SCH")), schema);
+    }
+    return std::make_unique<TTextRowReader>(ParseTextTable(readFile(path, name), schema, name));
+}
