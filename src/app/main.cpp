@@ -1,6 +1,8 @@
 // モリバンテラ２: the desktop program.
 
 #include "controls/MessageBoxPrompt.h"
+#include "document/DrawObjKinds.h"
+#include "document/DrawObjManager.h"
 #include "graphics/FontAlias.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
     SetUpFonts();
+    RegisterDrawObjKinds(DrawObjManager());
     QMainWindow window;
     window.setWindowTitle(QStringLiteral(u"モリバンテラ２"));
     auto* label = new QLabel(QStringLiteral(u"モリバンテラ２"), &window);

@@ -107,11 +107,11 @@ TEST_F(ObjectRecord, RectPropertyIsVersionWordAndThirtyByteRectangle) {
 }
 
 TEST_F(ObjectRecord, GroupOfTwoShapesIsWrittenAndReadBackExactly) {
-    // kind 0, version 0, flags, group version 0, 2 members; each member: kind 3, version 0,
+    // kind 0, version 0, flags, group version 0, 2 members; each member: kind 12, version 0,
     // flags, rectangle property.
     const QByteArray golden = Hex({"00 00  00 00  01 00  00 00  02 00",  //
-                                   "03 00  00 00  01 00", kRect1,         //
-                                   "03 00  00 00  02 00", kRect2});
+                                   "0C 00  00 00  01 00", kRect1,         //
+                                   "0C 00  00 00  02 00", kRect2});
 
     TDrawGroup group;
     group.FlagProperty().Locked = true;
@@ -154,7 +154,7 @@ TEST_F(ObjectRecord, StyledKindRecordFollowsTheStoredPropertyOrder) {
     styled.FlagProperty().NoPrint = true;
     styled.RectProperty().Rect = TCoordRect(100, 200, 1100, 700);
     styled.Style().Color = 0x00FF8040;
-    const QByteArray golden = Hex({"04 00  00 00  02 00", kRect1, "00 00  40 80 FF 00"});
+    const QByteArray golden = Hex({"0D 00  00 00  02 00", kRect1, "00 00  40 80 FF 00"});
     EXPECT_EQ(Save(styled), golden);
     auto read = Read(golden);
     auto* s = dynamic_cast<TTestStyled*>(read.get());
@@ -176,7 +176,7 @@ TEST_F(ObjectRecord, SavingAnUnregisteredKindIsRefused) {
 TEST_F(ObjectRecord, MalformedRecordsAreRefusedAndNothingIsLeftOver) {
     const QString bad = QStringLiteral(u"データファイルが不正です");
     const QString structure = QStringLiteral(u"ファイル構造が異常です");
-    const QByteArray shape = Hex({"03 00 00 00 00 00", kRect1});
+    const QByteArray shape = Hex({"0C 00 00 00 00 00", kRect1});
     struct Case {
         const char* Name;
         QByteArray Bytes;
@@ -184,9 +184,9 @@ TEST_F(ObjectRecord, MalformedRecordsAreRefusedAndNothingIsLeftOver) {
         int ShapesMade;
     };
     const Case cases[] = {
-        {"object version 1", Hex({"03 00 01 00 00 00", kRect1}), bad, 1},
-        {"rectangle version 1", Hex({"03 00 00 00 00 00 01 00", kRect1 + 6}), bad, 1},
-        {"kind outside the registry", Hex({"07 00 00 00 00 00", kRect1}), bad, 0},
+        {"object version 1", Hex({"0C 00 01 00 00 00", kRect1}), bad, 1},
+        {"rectangle version 1", Hex({"0C 00 00 00 00 00 01 00", kRect1 + 6}), bad, 1},
+        {"kind outside the registry", Hex({"0E 00 00 00 00 00", kRect1}), bad, 0},
         {"kind FFFF", Hex({"FF FF 00 00 00 00", kRect1}), bad, 0},
         {"reserved kind", Hex({"06 00 00 00 00 00", kRect1}), bad, 0},
         {"group version 1", Hex({"00 00 00 00 00 00 01 00 01 00"}) + shape, bad, 0},
@@ -196,7 +196,7 @@ TEST_F(ObjectRecord, MalformedRecordsAreRefusedAndNothingIsLeftOver) {
          bad, 1},
         {"member count beyond the data", Hex({"00 00 00 00 00 00 00 00 F4 01"}) + shape, structure, 0},
         {"truncated rectangle", shape.left(20), QString(), 1},
-        {"kind only", HexBytes("03"), QString(), 0},
+        {"kind only", HexBytes("0C"), QString(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -215,7 +215,7 @@ TEST_F(ObjectRecord, GroupNestingIsLimited) {
     auto nested = [](int depth) {
         QByteArray bytes;
         for (int i = 0; i < depth; ++i) bytes += HexBytes("00 00 00 00 00 00 00 00 01 00");
-        return bytes + Hex({"03 00 00 00 00 00", kRect1});
+        return bytes + Hex({"0C 00 00 00 00 00", kRect1});
     };
     auto deepest = Read(nested(TDrawGroup::kMaxDepth));
     TCoordRect box;

@@ -1,5 +1,6 @@
 #include "TestKinds.h"
 
+#include "document/DrawObjKinds.h"
 #include "foundation/Stream.h"
 
 const TPropertyClass& TTestStyleProperty::Class() {
@@ -39,9 +40,11 @@ const TDrawObjectClass& TTestUnregistered::Class() {
 
 void RegistryTest::SetUp() {
     m_previous = TDrawObjManager::Install(&Registry);
-    Registry.Initialize({&TDrawGroup::Class(), nullptr, nullptr, &TTestShape::Class(), &TTestStyled::Class(), nullptr, nullptr},
-                        {QStringLiteral(u"グループ"), QStringLiteral(u"線"), QStringLiteral(u"文字"), QStringLiteral(u"四角形"),
-                         QStringLiteral(u"楕円"), QStringLiteral(u"画像"), QStringLiteral("OLE")});
+    TDrawObjKinds kinds = ProgramDrawObjKinds();
+    kinds.Classes.push_back(&TTestShape::Class());
+    kinds.Classes.push_back(&TTestStyled::Class());
+    kinds.Names << QStringLiteral("TestShape") << QStringLiteral("TestStyled");
+    Registry.Initialize(kinds.Classes, kinds.Names);
     TTestShape::Constructed = 0;
     m_liveAtStart = TTestShape::Live;
 }

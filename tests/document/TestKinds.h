@@ -1,7 +1,7 @@
 #pragma once
 // Draw-object kinds and a card for the document tests: a rectangle-shaped kind with only the
-// flag and rectangle properties, one that adds a style property, and a registry that holds them
-// the way the program numbers its kinds.
+// flag and rectangle properties, one that adds a style property, and a registry that holds the
+// program's kinds at their numbers and these two after them.
 
 #include "document/DrawGroup.h"
 #include "document/DrawObjManager.h"
@@ -60,9 +60,10 @@ public:
     const TDrawObjectClass& GetClass() const override { return Class(); }
 };
 
-// Kinds: 0 group, 3 TTestShape, 4 TTestStyled; 1, 2, 5 and 6 without a class.
-inline constexpr int kShapeKind = 3;
-inline constexpr int kStyledKind = 4;
+// Kinds: the program's twelve (0 to 11, 6 reserved), then 12 TTestShape and 13 TTestStyled, so
+// that the test kinds never stand in for a real one.
+inline constexpr int kShapeKind = 12;
+inline constexpr int kStyledKind = 13;
 inline constexpr int kReservedKind = 6;
 
 // Installs a fresh registry with the kinds above for each test.

@@ -1,0 +1,62 @@
+// Object records of rectangles, ellipses and lines on arbitrary bytes, with the program's kinds:
+// the reader must refuse what it cannot read (styles out of range included) without crashing,
+// and what it reads must write back stably and answer its boxes and hit tests without
+// overflowing.
+
+#include "document/DrawLine.h"
+#include "document/DrawObjKinds.h"
+#include "document/DrawObjManager.h"
+#include "document/SharedImageList.h"
+#include "foundation/Stream.h"
+
+#include <QByteArray>
+
+#include <cstdlib>
+
+namespace {
+
+QByteArray Save(const TDrawObject& object) {
+    QByteArray bytes;
+    BinaryWriter w(&bytes);
+    TSharedImageList shared;
+    object.SaveToStream(w, shared);
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool registered = (RegisterDrawObjKinds(DrawObjManager()), true);
+    (void)registered;
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    std::unique_ptr<TDrawObject> object;
+    try {
+        BinaryReader r(input);
+        TSharedImageList shared;
+        object = ReadObject(r, shared);
+    } catch (const Exception&) {
+        return 0;
+    }
+
+    TCoordSystem screen;
+    screen.LogicalWidth = 9100;
+    screen.LogicalHeight = 5500;
+    screen.DeviceWidth = 344;
+    screen.DeviceHeight = 208;
+    TRect device;
+    object->GetBoundingBox(screen, device);
+    (void)object->HitTest(screen, QPoint(10, 10));
+    (void)object->IsInsideRect(screen, TRect{0, 0, 100, 100});
+    if (auto* line = dynamic_cast<TDrawLine*>(object.get())) {
+        TLineElement element({1, 1}, line->LineProperty(), line->ArrowProperty(), line->StEdProperty());
+        TFloatRect box;
+        element.getDrawingBox(box);
+    }
+
+    const QByteArray once = Save(*object);
+    BinaryReader again(once);
+    TSharedImageList shared;
+    auto reread = ReadObject(again, shared);
+    if (!again.AtEnd() || Save(*reread) != once) std::abort();
+    return 0;
+}

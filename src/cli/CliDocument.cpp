@@ -1,0 +1,17 @@
+#include "cli/CliDocument.h"
+
+#include "document/DrawObjKinds.h"
+#include "document/DrawObjManager.h"
+#include "document/SheetObject.h"
+#include "paper/PaperDef.h"
+
+void RegisterCliDocumentKinds() {
+    RegisterPaperKinds();
+    if (!DrawObjManager().Initialized()) RegisterDrawObjKinds(DrawObjManager());
+}
+
+std::unique_ptr<TSheetObject> LoadCliDocument(const QString& fileName) {
+    RegisterCliDocumentKinds();
+    // Failures are shown through the program-wide prompt: the console one here.
+    return TSheetObject::LoadFromFile(fileName);
+}

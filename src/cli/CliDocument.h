@@ -1,0 +1,16 @@
+#pragma once
+// What the commands that open documents share: the paper kinds and draw-object kinds the tool
+// can read, and loading a document with its failures reported on the console.
+
+#include <QString>
+
+#include <memory>
+
+class TSheetObject;
+
+// Registers the paper kinds and the draw-object kinds once. Only the kinds built so far have
+// a class; the other kind numbers keep their names and are refused in files.
+void RegisterCliDocumentKinds();
+
+// The document, or none after its failure was written to standard error.
+std::unique_ptr<TSheetObject> LoadCliDocument(const QString& fileName);

@@ -1,0 +1,130 @@
+// moribantera-cli render DOC.vmd OUT.png|OUT.pdf [--side front|back] [--page K] [--dpi N]
+// [--frames]: one printed side of a document, as the printer would receive it. The page is
+// recorded through the sheet's PrintSheet and played back onto a PNG of the whole paper (at N
+// dots per inch, default 150) or a PDF page of the paper's true size.
+//
+// The print settings are those a user starts printing with: the sheet's own, except that a
+// sheet without merge data with one card for all labels fills every label of the page.
+
+#include "cli/CliCommand.h"
+#include "cli/CliDocument.h"
+#include "document/SheetObject.h"
+#include "graphics/Canvas.h"
+#include "graphics/GraphicsOpe.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxDpi = 2400;
+// The largest PNG made, in bytes of pixels.
+constexpr int64_t kMaxImageBytes = int64_t(1) << 30;
+// Resolution of the PDF drawing (the page itself has the paper's size).
+constexpr int kPdfResolution = 1200;
+
+int wholeNumber(const QStringList& args, int& i, const QString& option, int minimum, int maximum) {
+    bool ok = false;
+    const int value = i + 1 < args.size() ? args.at(++i).toInt(&ok) : 0;
+    if (!ok || value < minimum || value > maximum)
+        throw TCliUsageError{QStringLiteral("%1 needs a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum)};
+    return value;
+}
+
+void renderPng(IGraphicsPlayback& recording, const QSizeF& paperMm, int dpi, const QString& outName) {
+    const auto pixels = [dpi](qreal mm) { return static_cast<int64_t>(std::nearbyint(mm * dpi / static_cast<double>(kMmPerInch))); };
+    const int64_t w = std::max<int64_t>(1, pixels(paperMm.width())), h = std::max<int64_t>(1, pixels(paperMm.height()));
+    if (w * h * 4 > kMaxImageBytes)
+        throw Exception(QStringLiteral(u"画像が大きすぎます（%1 × %2 ピクセル）。解像度を下げてください").arg(w).arg(h));
+    QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        // Drawn as on a printer, so that images and hatches take the printer's path.
+        TCanvas canvas(painter, true);
+        canvas.SetResolution(dpi, dpi);
+        recording.playBack(canvas, TDeviceScale{float(dpi), float(dpi)}, nullptr, TFloatPoint{0, 0});
+    }
+    QSaveFile file(outName);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(outName) + QLatin1Char('\r') + file.errorString());
+}
+
+void renderPdf(IGraphicsPlayback& recording, const QSizeF& paperMm, const QString& title, const QString& outName) {
+    QSaveFile file(outName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(outName) + QLatin1Char('\r') + file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("moribantera-cli"));
+        writer.setResolution(kPdfResolution);
+        writer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter(&writer);
+        TCanvas canvas(painter);
+        canvas.SetResolution(kPdfResolution, kPdfResolution);
+        recording.playBack(canvas, TDeviceScale{float(kPdfResolution), float(kPdfResolution)}, nullptr, TFloatPoint{0, 0});
+    }
+    if (!file.commit())
+        throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(outName) + QLatin1Char('\r') + file.errorString());
+}
+
+int runRender(const QStringList& args) {
+    QStringList plain;
+    bool back = false, frames = false;
+    int page = 1, dpi = 150;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--side")) {
+            const QString side = i + 1 < args.size() ? args.at(++i) : QString();
+            if (side != QLatin1String("front") && side != QLatin1String("back"))
+                throw TCliUsageError{QStringLiteral("--side is front or back")};
+            back = side == QLatin1String("back");
+        } else if (a == QLatin1String("--page")) {
+            page = wholeNumber(args, i, a, 1, 1000000);
+        } else if (a == QLatin1String("--dpi")) {
+            dpi = wholeNumber(args, i, a, 1, kMaxDpi);
+        } else if (a == QLatin1String("--frames")) {
+            frames = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            throw TCliUsageError{QStringLiteral("unknown option: %1").arg(a)};
+        } else {
+            plain.append(a);
+        }
+    }
+    if (plain.size() != 2) throw TCliUsageError{};
+    const QString format = QFileInfo(plain.at(1)).suffix().toLower();
+    if (format != QLatin1String("png") && format != QLatin1String("pdf"))
+        throw TCliUsageError{QStringLiteral("the output is a .png or a .pdf file")};
+
+    std::unique_ptr<TSheetObject> sheet = LoadCliDocument(plain.at(0));
+    if (!sheet) return 1;
+    if (back && !sheet->BackSide) throw Exception(QStringLiteral(u"この文書には裏面がありません"));
+
+    // What the print dialog starts with.
+    if (!sheet->HasMergeData() && !sheet->SeparateFaces) sheet->PrintingInfo.itemCount = sheet->PaperType()->LabelCount();
+
+    TGraphicsRecorder recording;
+    sheet->PrintSheet(recording, frames, page - 1, back);
+
+    // The paper as it lies in the printer: turned when the sheet is landscape.
+    const TPaperType& paper = *sheet->PaperType();
+    QSizeF paperMm(paper.Size.X.Value / 100.0, paper.Size.Y.Value / 100.0);
+    if (sheet->Landscape) paperMm.transpose();
+    if (format == QLatin1String("png"))
+        renderPng(recording, paperMm, dpi, plain.at(1));
+    else
+        renderPdf(recording, paperMm, sheet->GetTitle(), plain.at(1));
+    return 0;
+}
+
+}  // namespace
+
+MB_CLI_COMMAND("render", "DOC.vmd OUT.png|OUT.pdf [--side front|back] [--page K(from 1)] [--dpi N] [--frames]", runRender);
