@@ -1,6 +1,7 @@
 // モリバンテラ２: the desktop program.
 
 #include "controls/MessageBoxPrompt.h"
+#include "graphics/FontAlias.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
+    SetUpFonts();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral(u"モリバンテラ２"));
     auto* label = new QLabel(QStringLiteral(u"モリバンテラ２"), &window);
