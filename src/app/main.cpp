@@ -3,6 +3,7 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/DrawObjKinds.h"
 #include "document/DrawObjManager.h"
+#include "graphics/FontAlias.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
+    SetUpFonts();
     RegisterDrawObjKinds(DrawObjManager());
     QMainWindow window;
     window.setWindowTitle(QStringLiteral(u"モリバンテラ２"));

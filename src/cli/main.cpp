@@ -1,8 +1,6 @@
 // moribantera-cli: opens the program's documents and catalogues without a window.
 
 #include "cli/CliCommand.h"
-#include "document/DrawObjKinds.h"
-#include "document/DrawObjManager.h"
 #include "foundation/Exceptions.h"
 
 #include <QDir>
@@ -61,7 +59,6 @@ int main(int argc, char** argv) {
         }
     }
     QGuiApplication app(argc, argv);
-    RegisterDrawObjKinds(DrawObjManager());
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
