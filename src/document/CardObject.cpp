@@ -126,6 +126,72 @@ void TCardObject::SetBackImage(const TCardBackImage* background) {
     m_history.Perform(std::make_unique<TSetBackImage>(*this, background ? background->Copy() : nullptr));
 }
 
+// An empty list records no step: there is nothing to undo.
+void TCardObject::MoveObjects(const TDrawObjList& objects, int32_t dx, int32_t dy, bool extend) {
+    if (objects.IsEmpty()) return;
+    if (extend && m_history.CanUndo() && !m_history.CanRedo()) {
+        auto* last = dynamic_cast<TMoveOperation*>(m_history.LastDone());
+        if (last && &last->Card() == this && last->Extendable() && last->Objects() == objects) {
+            last->ExtendMove(dx, dy);
+            return;
+        }
+    }
+    m_history.Perform(std::make_unique<TMoveOperation>(*this, objects, dx, dy, extend));
+}
+
+void TCardObject::BringToFront(const TDrawObjList& objects) {
+    if (objects.IsEmpty()) return;
+    m_history.Perform(std::make_unique<TUpOperation>(*this, objects));
+}
+
+void TCardObject::SendToBack(const TDrawObjList& objects) {
+    if (objects.IsEmpty()) return;
+    m_history.Perform(std::make_unique<TDownOperation>(*this, objects));
+}
+
+void TCardObject::GroupObjects(const TDrawObjList& objects) {
+    if (objects.IsEmpty()) return;
+    m_history.Perform(std::make_unique<TGroupOperation>(*this, objects));
+}
+
+void TCardObject::UngroupObject(TDrawGroup& group) { m_history.Perform(std::make_unique<TUnGroupOperation>(*this, group)); }
+
+void TCardObject::LockObjects(const TDrawObjList& objects) {
+    TFlagProperty flags;
+    flags.Locked = true;
+    ChangeOneProperty(objects, flags, {QStringLiteral("Locked")});
+}
+
+void TCardObject::UnlockObjects(const TDrawObjList& objects) {
+    TFlagProperty flags;
+    flags.Locked = false;
+    ChangeOneProperty(objects, flags, {QStringLiteral("Locked")});
+}
+
+void TCardObject::ArrangeObjects(const TDrawObjList& objects, int mode) {
+    if (objects.IsEmpty()) return;
+    m_history.Perform(std::make_unique<TArrangeObjects>(*this, mode, objects));
+}
+
+void TCardObject::ChangeColor(const TDrawObjList& objects, TColor color, int part) {
+    if (objects.IsEmpty()) return;
+    m_history.Perform(std::make_unique<TChangeColor>(*this, color, part, objects));
+}
+
+void TCardObject::ChangeProperties(TDrawObject& object, const TObjProperty& property) {
+    m_history.Perform(std::make_unique<TChangeProperties>(*this, property, object));
+}
+
+void TCardObject::ChangeProperties(TDrawObject& object, const std::vector<const TObjProperty*>& properties) {
+    if (properties.empty()) return;
+    m_history.Perform(std::make_unique<TChangeProperties>(*this, properties, object));
+}
+
+void TCardObject::ChangeOneProperty(const TDrawObjList& objects, const TObjProperty& property, const QStringList& fieldNames) {
+    if (objects.IsEmpty()) return;
+    m_history.Perform(std::make_unique<TChangeOneProperty>(*this, fieldNames, property, objects));
+}
+
 void TCardObject::CopyFacesFrom(const TCardData& source, const TLabelGeometry* sourceGeometry) {
     bool clearFirst = false;
     if (!Objects().IsEmpty() || HasBackground()) {

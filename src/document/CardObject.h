@@ -12,12 +12,16 @@
 #include "graphics/GraphicsOpe.h"
 #include "paper/PaperDef.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <optional>
 #include <vector>
 
 class TCardObject;
 class TCoordSystem;
+class TDrawGroup;
+class TObjProperty;
 class TDrawingContext;
 class TSheetObject;
 
@@ -114,13 +118,35 @@ public:
     void ObjectChanged(TDrawObject& object) override;
     void GetDrawingSize(int32_t& width, int32_t& height) const override;
 
-    // Editing entry points: each builds one operation and hands it to History.
+    // Editing entry points: each builds one operation and hands it to History. An empty list
+    // records nothing.
     void AddObject(std::unique_ptr<TDrawObject> object);
     void AddObjects(std::vector<std::unique_ptr<TDrawObject>> objects);
     // The objects must be on this card.
     void DeleteObjects(const TDrawObjList& objects);
     // A copy of background, or none to clear the card's background.
     void SetBackImage(const TCardBackImage* background);
+    // Moves the unlocked objects. With extend, a move of exactly the objects of the last done
+    // extendable move (when nothing can be redone) is added to that move, so that repeated
+    // nudges undo as one step.
+    void MoveObjects(const TDrawObjList& objects, int32_t dx, int32_t dy, bool extend);
+    void BringToFront(const TDrawObjList& objects);
+    void SendToBack(const TDrawObjList& objects);
+    // Asks whether to lock the group when only some of the objects are locked.
+    void GroupObjects(const TDrawObjList& objects);
+    void UngroupObject(TDrawGroup& group);
+    // Change only Locked of the objects' flag properties.
+    void LockObjects(const TDrawObjList& objects);
+    void UnlockObjects(const TDrawObjList& objects);
+    // mode: TArrangeObjects::Mode.
+    void ArrangeObjects(const TDrawObjList& objects, int mode);
+    // part 0: the filling (a barcode's bars), 1: the outline.
+    void ChangeColor(const TDrawObjList& objects, TColor color, int part);
+    // Replaces whole properties of the object (all of them one step).
+    void ChangeProperties(TDrawObject& object, const TObjProperty& property);
+    void ChangeProperties(TDrawObject& object, const std::vector<const TObjProperty*>& properties);
+    // Copies the named fields of property into the same property of every object.
+    void ChangeOneProperty(const TDrawObjList& objects, const TObjProperty& property, const QStringList& fieldNames);
     // The paste of a whole face: copies of the source's objects (moved by the difference of the
     // two bleeds when a source geometry with a bleed is given) and its background, after asking
     // whether to clear this card first when it is not empty. One undoable step.
