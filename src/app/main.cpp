@@ -3,6 +3,7 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/DrawObjKinds.h"
 #include "document/DrawObjManager.h"
+#include "document/ui/ShapePanels.h"
 #include "graphics/FontAlias.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
     SetUpFonts();
     RegisterDrawObjKinds(DrawObjManager());
+    RegisterShapePanelForms();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral(u"モリバンテラ２"));
     auto* label = new QLabel(QStringLiteral(u"モリバンテラ２"), &window);
