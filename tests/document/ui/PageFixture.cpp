@@ -1,6 +1,9 @@
 #include "PageFixture.h"
 
+#include "document/CardOperations.h"
 #include "document/DrawObjKinds.h"
+#include "document/SharedImageList.h"
+#include "foundation/Stream.h"
 #include "document/SheetManager.h"
 #include "document/ui/ShapePanels.h"
 #include "foundation/ui/PaintablePanel.h"
@@ -61,6 +64,9 @@ bool PageTest::RunEdit(TDrawObject& object, const std::function<void(TPropEditDl
     TPropEditDlg& dlg = Dialog();
     bool ran = false;
     QTimer::singleShot(0, &dlg, [&] {
+        // Typing moves the focus between the controls only in the active window.
+        dlg.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
         script(dlg);
         ran = true;
         if (dlg.isVisible()) {
@@ -119,4 +125,20 @@ void PageTest::PickColor(TColorBox* box, const QColor& color) {
 QColor PageTest::PreviewPixel(TPropEditDlg& dlg, QPoint p) {
     auto* preview = dlg.findChild<TPaintablePanel*>(QStringLiteral("Preview"));
     return preview->grab().toImage().pixelColor(p);
+}
+
+QByteArray PageTest::Record(const TDrawObject& object) {
+    QByteArray bytes;
+    BinaryWriter w(&bytes);
+    TSharedImageList shared;
+    object.SaveToStream(w, shared);
+    return bytes;
+}
+
+QStringList PageTest::LastChangedProperties() const {
+    QStringList names;
+    const auto* op = dynamic_cast<const TChangeProperties*>(Card->History().LastDone());
+    if (!op) return names;
+    for (const auto& p : op->Properties()) names << p->PublishedName();
+    return names;
 }

@@ -45,6 +45,7 @@ protected:
     // The page of the current edit behind the tab with that caption (selecting the tab), or
     // none.
     QWidget* ShowPage(const char16_t* caption);
+public:
     // A child of the widget by object name (the test fails when there is none).
     template <class T = QWidget>
     static T* Child(QWidget* w, const char* name) {
@@ -59,6 +60,12 @@ protected:
     // Chooses a colour of the program's palette, or "なし" when color is invalid, through the box's popup.
     static void PickColor(TColorBox* box, const QColor& color);
     static QColor PreviewPixel(TPropEditDlg& dlg, QPoint p);
+protected:
+    // The object's record, for comparing objects whole.
+    static QByteArray Record(const TDrawObject& object);
+    // The classes of the properties the last operation of the card's history changed ("FillProperty …"),
+    // empty when it is not a change of properties.
+    QStringList LastChangedProperties() const;
 
     TDrawObjManager Registry;
     TPropPanelRegistry Panels;
