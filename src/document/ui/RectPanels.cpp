@@ -296,10 +296,10 @@ TFillPropEditor::TFillPropEditor(QWidget* parent) : TShapePropEditor(TFillProper
     gl->setVerticalSpacing(4);
     m_startColor = new TColorBox(grad);
     m_startColor->setObjectName(QStringLiteral("StartColorBox"));
-    m_startColor->setFixedWidth(64);
+    m_startColor->setFixedWidth(76);
     m_endColor = new TColorBox(grad);
     m_endColor->setObjectName(QStringLiteral("EndColorBox"));
-    m_endColor->setFixedWidth(64);
+    m_endColor->setFixedWidth(76);
     auto* colors = new QHBoxLayout;
     colors->setSpacing(6);
     for (auto [caption, box] : {std::pair{QStringLiteral(u"開始色(&T)"), m_startColor},

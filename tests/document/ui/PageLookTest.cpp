@@ -6,7 +6,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QScreen>
+
+#include <set>
 
 namespace {
 
@@ -38,9 +42,30 @@ TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
         std::vector<const char16_t*> tabs;
         const char* file;
     };
+    auto rect = [&](bool gradient) {
+        auto* r = Put<TDrawRectangle>();
+        r->RectProperty().Rect = TCoordRect(1000, 1000, 2400, 2000);
+        r->FillProperty().BrushStyle = TBrushStyle::Solid;
+        r->FillProperty().Color = 0xC0FFC0;
+        r->FillProperty().Kind = gradient ? TFillKind::Gradient : TFillKind::Brush;
+        r->LineProperty().Width = TCoordValue(50);
+        r->RoundProperty().Corner = TCoordPoint(300, 300);
+        return r;
+    };
+    auto line = [&](bool none) {
+        auto* l = Put<TDrawLine>();
+        l->StEdProperty().Start = TCoordPoint(200, 200);
+        l->StEdProperty().End = TCoordPoint(1400, 1000);
+        l->ArrowProperty().ArrowKind = TArrowKind::End;
+        if (none) l->ChangeColor(clNone, 0);
+        return l;
+    };
     const Case cases[] = {
-        {[&] { return Put<TDrawRectangle>(); }, {kPanelFillLine, kPanelRound, kPanelPositionSize}, "rect"},
-        {[&] { return Put<TDrawLine>(); }, {kPanelLineArrow, kPanelStartEnd}, "line"},
+        {[&] { return rect(false); }, {kPanelFillLine, kPanelRound, kPanelPositionSize}, "rect"},
+        {[&] { return rect(true); }, {kPanelFillLine}, "rect-gradient"},
+        {[&] { return Put<TDrawEllipse>(); }, {kPanelFillLine, kPanelPositionSize}, "ellipse"},
+        {[&] { return line(false); }, {kPanelLineArrow, kPanelStartEnd}, "line"},
+        {[&] { return line(true); }, {kPanelLineArrow}, "line-none"},
     };
     const QString dir = qEnvironmentVariable("MB_GRAB_DIR");
     for (const Case& c : cases) {
@@ -78,4 +103,54 @@ TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
             dlg.reject();
         });
     }
+}
+
+TEST_F(PageTest, TheListsShowSamplesOfTheirStylesAndTheColourPopupItsPalette) {
+    auto* rect = Put<TDrawRectangle>();
+    rect->RectProperty().Rect = TCoordRect(1000, 1000, 2400, 2000);
+    const QString dir = qEnvironmentVariable("MB_GRAB_DIR");
+    RunEdit(*rect, [&](TPropEditDlg& dlg) {
+        QWidget* page = ShowPage(kPanelFillLine);
+        auto* brush = Child<QComboBox>(page, "BrushList");
+        auto* pens = Child<QComboBox>(page, "PenStyleList");
+        ASSERT_TRUE(brush && pens);
+        auto sample = [](QComboBox* list, int i) { return list->itemIcon(i).pixmap(list->iconSize()).toImage(); };
+        // Solid: black inside the frame; the horizontal hatch has white and black rows in one column.
+        const QImage solid = sample(brush, 0);
+        EXPECT_EQ(solid.pixelColor(solid.width() / 2, solid.height() / 2), QColor(Qt::black));
+        const QImage horizontal = sample(brush, 1);
+        std::set<QRgb> column;
+        for (int y = 3; y < horizontal.height() - 3; ++y) column.insert(horizontal.pixel(horizontal.width() / 2, y));
+        EXPECT_EQ(column.size(), 2u) << "stripes";
+        EXPECT_TRUE(brush->itemIcon(7).isNull());
+        // The pen samples: one full line for solid, gaps for the dashed styles.
+        auto inked = [](const QImage& image) {
+            int n = 0;
+            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, image.height() / 2) == QColor(Qt::black);
+            return n;
+        };
+        const int solidInk = inked(sample(pens, 0));
+        EXPECT_GE(solidInk, pens->iconSize().width() - 5);
+        for (int s = 1; s <= 4; ++s) {
+            EXPECT_GT(inked(sample(pens, s)), 0) << s;
+            EXPECT_LT(inked(sample(pens, s)), solidInk) << s;
+        }
+
+        auto* color = Child<TColorBox>(page, "FillColorBox");
+        color->ShowPopup();
+        QFrame* popup = color->Popup();
+        EXPECT_TRUE(Child(popup, "NoneBtn")->isVisible());
+        EXPECT_TRUE(popup->screen()->availableGeometry().contains(popup->frameGeometry()));
+        if (!dir.isEmpty()) {
+            popup->grab().save(QDir(dir).filePath(QStringLiteral("color-popup.png")));
+            brush->showPopup();
+            brush->view()->window()->grab().save(QDir(dir).filePath(QStringLiteral("brush-list.png")));
+            brush->hidePopup();
+            pens->showPopup();
+            pens->view()->window()->grab().save(QDir(dir).filePath(QStringLiteral("pen-list.png")));
+            pens->hidePopup();
+        }
+        popup->hide();
+        dlg.reject();
+    });
 }
