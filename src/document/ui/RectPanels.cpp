@@ -358,6 +358,11 @@ TFillPropEditor::TFillPropEditor(QWidget* parent) : TShapePropEditor(TFillProper
     SetWidget(widget);
 }
 
+TFillPropEditor::~TFillPropEditor() {
+    // The preview stays with the form; it must not paint through a gone editor.
+    if (m_gradPreview) m_gradPreview->OnPaint = nullptr;
+}
+
 TFillProperty& TFillPropEditor::Fill() const { return static_cast<TFillProperty&>(*Property); }
 
 void TFillPropEditor::Refresh() {

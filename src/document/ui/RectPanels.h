@@ -117,6 +117,7 @@ private:
 class TFillPropEditor : public TShapePropEditor {
 public:
     explicit TFillPropEditor(QWidget* parent);
+    ~TFillPropEditor() override;
     void Refresh() override;
 
     TFillProperty& Fill() const;
@@ -140,7 +141,7 @@ private:
     TColorBox* m_startColor;
     TColorBox* m_endColor;
     QButtonGroup* m_pattern;
-    TPaintablePanel* m_gradPreview;
+    QPointer<TPaintablePanel> m_gradPreview;
 };
 
 // The outline ("枠") or a line's stroke: "太さ(&W)" (enabled for the solid style only),
