@@ -4,6 +4,7 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/DrawObjKinds.h"
 #include "document/DrawObjManager.h"
+#include "document/ui/ShapePanels.h"
 #include "foundation/LBLEnviron.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     SetUpFonts();
     RegisterPaperKinds();
     RegisterDrawObjKinds(DrawObjManager());
+    RegisterShapePanelForms();
     TLBLEnviron environ;
     environ.Load();
     SetEnviron(&environ);
