@@ -10,12 +10,18 @@
 #include "paper/PaperDef.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // The program is Japanese whatever the desktop's language: Qt's own dialogs too.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
     SetUpFonts();
     RegisterPaperKinds();
     RegisterDrawObjKinds(DrawObjManager());
