@@ -1,33 +1,45 @@
 // モリバンテラ２: the desktop program.
 
+#include "app/MainShell.h"
 #include "controls/MessageBoxPrompt.h"
 #include "document/DrawObjKinds.h"
 #include "document/DrawObjManager.h"
+#include "document/ui/ShapePanels.h"
+#include "foundation/LBLEnviron.h"
 #include "graphics/FontAlias.h"
+#include "paper/PaperDef.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // The program is Japanese whatever the desktop's language: Qt's own dialogs too.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
     SetUpFonts();
+    RegisterPaperKinds();
     RegisterDrawObjKinds(DrawObjManager());
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral(u"モリバンテラ２"));
-    auto* label = new QLabel(QStringLiteral(u"モリバンテラ２"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1024, 768);
+    RegisterShapePanelForms();
+    TLBLEnviron environ;
+    environ.Load();
+    SetEnviron(&environ);
+    TMainShell window(environ);
     TMessageBoxPrompt prompt(&window);
     TOverrideBusyCursor busyCursor;
     SetUserPrompt(&prompt);
     SetBusyCursor(&busyCursor);
     window.show();
+    const QStringList files = app.arguments().mid(1);
+    for (const QString& f : files) window.OpenDocument(f);
     const int rc = app.exec();
     SetBusyCursor(nullptr);
     SetUserPrompt(nullptr);
+    SetEnviron(nullptr);
     return rc;
 }

@@ -8,6 +8,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliDocument.h"
+#include "document/PrintedSide.h"
 #include "document/SheetObject.h"
 #include "graphics/Canvas.h"
 #include "graphics/GraphicsOpe.h"
@@ -20,13 +21,10 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-#include <cmath>
 
 namespace {
 
 constexpr int kMaxDpi = 2400;
-// The largest PNG made, in bytes of pixels.
-constexpr int64_t kMaxImageBytes = int64_t(1) << 30;
 // Resolution of the PDF drawing (the page itself has the paper's size).
 constexpr int kPdfResolution = 1200;
 
@@ -39,19 +37,7 @@ int wholeNumber(const QStringList& args, int& i, const QString& option, int mini
 }
 
 void renderPng(IGraphicsPlayback& recording, const QSizeF& paperMm, int dpi, const QString& outName) {
-    const auto pixels = [dpi](qreal mm) { return static_cast<int64_t>(std::nearbyint(mm * dpi / static_cast<double>(kMmPerInch))); };
-    const int64_t w = std::max<int64_t>(1, pixels(paperMm.width())), h = std::max<int64_t>(1, pixels(paperMm.height()));
-    if (w * h * 4 > kMaxImageBytes)
-        throw Exception(QStringLiteral(u"画像が大きすぎます（%1 × %2 ピクセル）。解像度を下げてください").arg(w).arg(h));
-    QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        // Drawn as on a printer, so that images and hatches take the printer's path.
-        TCanvas canvas(painter, true);
-        canvas.SetResolution(dpi, dpi);
-        recording.playBack(canvas, TDeviceScale{float(dpi), float(dpi)}, nullptr, TFloatPoint{0, 0});
-    }
+    const QImage image = RenderPrintedSide(recording, paperMm, dpi);
     QSaveFile file(outName);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(outName) + QLatin1Char('\r') + file.errorString());
@@ -108,20 +94,12 @@ int runRender(const QStringList& args) {
     if (!sheet) return 1;
     if (back && !sheet->BackSide) throw Exception(QStringLiteral(u"この文書には裏面がありません"));
 
-    // What the print dialog starts with.
-    if (!sheet->HasMergeData() && !sheet->SeparateFaces) sheet->PrintingInfo.itemCount = sheet->PaperType()->LabelCount();
-
-    TGraphicsRecorder recording;
-    sheet->PrintSheet(recording, frames, page - 1, back);
-
-    // The paper as it lies in the printer: turned when the sheet is landscape.
-    const TPaperType& paper = *sheet->PaperType();
-    QSizeF paperMm(paper.Size.X.Value / 100.0, paper.Size.Y.Value / 100.0);
-    if (sheet->Landscape) paperMm.transpose();
+    const std::unique_ptr<TGraphicsRecorder> recording = RecordPrintedSide(*sheet, back, page - 1, frames);
+    const QSizeF paperMm = PrintedPaperSize(*sheet);
     if (format == QLatin1String("png"))
-        renderPng(recording, paperMm, dpi, plain.at(1));
+        renderPng(*recording, paperMm, dpi, plain.at(1));
     else
-        renderPdf(recording, paperMm, sheet->GetTitle(), plain.at(1));
+        renderPdf(*recording, paperMm, sheet->GetTitle(), plain.at(1));
     return 0;
 }
 
