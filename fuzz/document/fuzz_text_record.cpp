@@ -38,7 +38,13 @@ QByteArray Save(const TDrawObject& object) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// Qt hands the derived drawing faces to fontconfig, which keeps patterns nothing frees; that
+// one-time memory of the font set-up is not the reader's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// The application, the registry and the font caches are made before the first input (they live
+// for the program), so that the leak check sees only what one record leaves behind.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static QGuiApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
@@ -47,8 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto* a = new QGuiApplication(argc, argv);
         SetUpFonts();
         RegisterDrawObjKinds(DrawObjManager());
-        // Font look-ups fill caches that live for the program; they are filled here, so that
-        // the leak check sees only what one record leaves behind.
         for (const QString& name : kFonts) {
             TDrawCharacter warm;
             warm.RectProperty().Rect = TCoordRect(0, 0, 1000, 1000);
@@ -68,7 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return a;
     }();
     (void)app;
+    // The application object is never destroyed, so the font caches made above would be torn
+    // down after Qt's own; the run ends before they are.
+    std::atexit([] { std::_Exit(0); });
+    return 0;
+}
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray input("\x02\x00", 2);
     input.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     std::unique_ptr<TDrawObject> object;
@@ -104,9 +114,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TDrawingContext context;
         text->PrintOn(output, TFloatPoint{0, 0}, context);
     }
-    // The application object is never destroyed here, so the font caches made by the first
-    // drawing would be torn down after Qt's own; the run ends before they are.
-    static const bool exitHook = (std::atexit([] { std::_Exit(0); }), true);
-    (void)exitHook;
     return 0;
 }
