@@ -5,6 +5,7 @@
 #include "document/DrawObjKinds.h"
 #include "document/DrawObjManager.h"
 #include "document/ui/ShapePanels.h"
+#include "document/ui/TextPanels.h"
 #include "foundation/LBLEnviron.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     RegisterPaperKinds();
     RegisterDrawObjKinds(DrawObjManager());
     RegisterShapePanelForms();
+    RegisterTextPanelForms();
     TLBLEnviron environ;
     environ.Load();
     SetEnviron(&environ);

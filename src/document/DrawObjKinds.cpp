@@ -1,5 +1,6 @@
 #include "document/DrawObjKinds.h"
 
+#include "document/DrawCharacter.h"
 #include "document/DrawEllipse.h"
 #include "document/DrawGroup.h"
 #include "document/DrawLine.h"
@@ -11,7 +12,7 @@ TDrawObjKinds ProgramDrawObjKinds() {
     kinds.Classes = {
         &TDrawGroup::Class(),      // 0
         &TDrawLine::Class(),       // 1
-        nullptr,                   // 2 文字
+        &TDrawCharacter::Class(),  // 2
         &TDrawRectangle::Class(),  // 3
         &TDrawEllipse::Class(),    // 4
         nullptr,                   // 5 画像

@@ -73,12 +73,14 @@ private:
 };
 
 QPoint TLayouter::Place(double y, double x) const {
-    const int32_t a = Across(y), b = Along(x);
+    // In 64 bits, held to the device range: a frame far off the page must not overflow.
+    const int64_t a = Across(y), b = Along(x);
+    auto pt = [](int64_t px, int64_t py) { return QPoint(Clamp32(double(px)), Clamp32(double(py))); };
     switch (out.Rotation) {
-    case 1: return QPoint(area.Right - a, area.Top + b);
-    case 2: return QPoint(area.Right - b, area.Bottom - a);
-    case 3: return QPoint(area.Left + a, area.Bottom - b);
-    default: return QPoint(area.Left + b, area.Top + a);
+    case 1: return pt(area.Right - a, area.Top + b);
+    case 2: return pt(area.Right - b, area.Bottom - a);
+    case 3: return pt(area.Left + a, area.Bottom - b);
+    default: return pt(area.Left + b, area.Top + a);
     }
 }
 
@@ -579,10 +581,11 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
 
     const QTransform base = p.transform();
     // Large glyphs on images come from the glyph image cache; everywhere else (screen sizes,
-    // PDF and printers) they are drawn as glyph runs, which keeps PDF text text.
+    // PDF and printers) they are drawn as glyph runs, which keeps PDF text text. A glyph
+    // stretched wider than the largest cached size is drawn as a run too.
     const QPaintEngine* engine = p.paintEngine();
     const bool images = engine && engine->type() == QPaintEngine::Raster && base.type() <= QTransform::TxTranslate &&
-                        em >= kMinCachedGlyphEm && em <= kMaxCachedGlyphEm;
+                        em >= kMinCachedGlyphEm && em <= kMaxCachedGlyphEm && em * sx <= kMaxCachedGlyphEm;
     for (auto& [key, group] : groups) {
         const QRawFont font = key.face->DrawingFont(key.vertical, em);
         if (!font.isValid()) continue;

@@ -6,12 +6,14 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
 constexpr long double kSqrt2 = 1.4142135623730951L;
 
-int Channel(int start, int end, int a, int n) { return start + a * (end - start) / n; }
+// In 64 bits: a is a device offset, which a frame far larger than the paper makes large.
+int Channel(int start, int end, int a, int n) { return static_cast<int>(start + int64_t(a) * (end - start) / n); }
 
 }  // namespace
 
