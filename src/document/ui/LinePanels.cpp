@@ -1,4 +1,5 @@
 #include "document/ui/LinePanels.h"
+#include "document/ui/PageLayout.h"
 
 #include "document/ArrowProperty.h"
 #include "document/StEdProperty.h"
@@ -15,31 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QGroupBox* MakeGroup(QWidget* parent, const QString& title, const char* name) {
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QGridLayout* MakeGrid(QWidget* widget) {
-    auto* grid = new QGridLayout(widget);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnMinimumWidth(0, 64);  // the controls of all groups line up
-    return grid;
-}
-
-QWidget* MakePage(QWidget& form, const char* name) {
-    auto* page = new QWidget(&form);
-    page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    return page;
-}
 
 void CapValue(TCoordValue& v, int32_t extent) {
     if (extent > 0 && v.Value > extent) v.Value = extent;
@@ -58,12 +34,12 @@ TStEdPropEditor::TStEdPropEditor(QWidget* parent) : TShapePropEditor(TStEdProper
     layout->setSpacing(6);
     const auto cap = [this] { Cap(); };
 
-    QGroupBox* start = MakeGroup(widget, QStringLiteral(u"始点位置"), "StartGroup");
-    QGridLayout* g = MakeGrid(start);
+    QGroupBox* start = MakePanelGroup(widget, QStringLiteral(u"始点位置"), "StartGroup");
+    QGridLayout* g = MakePanelGrid(start);
     m_startX = AddLength(g, 0, QStringLiteral(u"左から(&L)"), "StartXPanel", cap);
     m_startY = AddLength(g, 1, QStringLiteral(u"上から(&T)"), "StartYPanel", cap);
-    QGroupBox* end = MakeGroup(widget, QStringLiteral(u"終点位置"), "EndGroup");
-    g = MakeGrid(end);
+    QGroupBox* end = MakePanelGroup(widget, QStringLiteral(u"終点位置"), "EndGroup");
+    g = MakePanelGrid(end);
     m_endX = AddLength(g, 0, QStringLiteral(u"左から(&R)"), "EndXPanel", cap);
     m_endY = AddLength(g, 1, QStringLiteral(u"上から(&B)"), "EndYPanel", cap);
     layout->addWidget(start);
@@ -94,8 +70,8 @@ void TStEdPropEditor::Cap() {
 // TArrowPropEditor
 
 TArrowPropEditor::TArrowPropEditor(QWidget* parent) : TShapePropEditor(TArrowProperty::Class()) {
-    auto* widget = MakeGroup(parent, QStringLiteral(u"矢印設定"), "ArrowEditor");
-    QGridLayout* g = MakeGrid(widget);
+    auto* widget = MakePanelGroup(parent, QStringLiteral(u"矢印設定"), "ArrowEditor");
+    QGridLayout* g = MakePanelGrid(widget);
     auto* kinds = new QHBoxLayout;
     kinds->setSpacing(10);
     m_kind = new QButtonGroup(widget);
@@ -162,7 +138,7 @@ void TArrowPropEditor::UpdateEnabled() {
 // TLinePropPanels
 
 TLinePropPanels::TLinePropPanels() {
-    QWidget* linePage = MakePage(Form(), "LineArrowPage");
+    QWidget* linePage = MakePanelPage(Form(), "LineArrowPage");
     auto line = std::make_unique<TLinePropEditor>(linePage, false, QStringLiteral(u"線"));
     auto arrow = std::make_unique<TArrowPropEditor>(linePage);
     auto* layout = static_cast<QVBoxLayout*>(linePage->layout());
@@ -177,7 +153,7 @@ TLinePropPanels::TLinePropPanels() {
     ArrowEditor = &panel.AddEditor(std::move(arrow));
     QObject::connect(defaults, &QPushButton::clicked, defaults, [&panel] { RestoreDefaultStyles(panel); });
 
-    QWidget* stEdPage = MakePage(Form(), "StartEndPage");
+    QWidget* stEdPage = MakePanelPage(Form(), "StartEndPage");
     auto stEd = std::make_unique<TStEdPropEditor>(stEdPage);
     stEdPage->layout()->addWidget(stEd->Widget());
     static_cast<QVBoxLayout*>(stEdPage->layout())->addStretch(1);

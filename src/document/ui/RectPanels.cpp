@@ -1,4 +1,5 @@
 #include "document/ui/RectPanels.h"
+#include "document/ui/PageLayout.h"
 
 #include "controls/ColorBox.h"
 #include "document/DrawObjManager.h"
@@ -43,40 +44,6 @@ int32_t Clamp32(int64_t v) {
 
 QString NoneItem() { return QStringLiteral(u"  なし"); }
 
-QGroupBox* MakeGroup(QWidget* parent, const QString& title, const char* name) {
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QGridLayout* MakeGrid(QWidget* widget) {
-    auto* grid = new QGridLayout(widget);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnMinimumWidth(0, 64);  // the controls of all groups line up
-    return grid;
-}
-
-// A row of grid: a label with a mnemonic for the control, and the control.
-void AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* control) {
-    auto* label = new QLabel(caption, grid->parentWidget());
-    label->setBuddy(control);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(control, row, 1, Qt::AlignLeft);
-}
-
-// The page of the form with the editors' widgets above each other.
-QWidget* MakePage(QWidget& form, const char* name) {
-    auto* page = new QWidget(&form);
-    page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    return page;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -119,7 +86,7 @@ TCoordEditor* TShapePropEditor::AddLength(QGridLayout* grid, int row, const QStr
             if (onChange) onChange();
         });
     };
-    AddRow(grid, row, caption, host);
+    AddPanelRow(grid, row, caption, host);
     m_lengths.emplace_back(editor);
     return editor;
 }
@@ -139,18 +106,18 @@ TRectPropEditor::TRectPropEditor(QWidget* parent) : TShapePropEditor(TRectProper
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
-    QGroupBox* topLeft = MakeGroup(widget, QStringLiteral(u"左上位置"), "TopLeftGroup");
-    QGridLayout* g = MakeGrid(topLeft);
+    QGroupBox* topLeft = MakePanelGroup(widget, QStringLiteral(u"左上位置"), "TopLeftGroup");
+    QGridLayout* g = MakePanelGrid(topLeft);
     m_left = AddLength(g, 0, QStringLiteral(u"左から(&L)"), "LeftPanel", [this] { Horizontal(TEdited::Start); });
     m_top = AddLength(g, 1, QStringLiteral(u"上から(&T)"), "TopPanel", [this] { Vertical(TEdited::Start); });
 
-    QGroupBox* bottomRight = MakeGroup(widget, QStringLiteral(u"右下位置"), "BottomRightGroup");
-    g = MakeGrid(bottomRight);
+    QGroupBox* bottomRight = MakePanelGroup(widget, QStringLiteral(u"右下位置"), "BottomRightGroup");
+    g = MakePanelGrid(bottomRight);
     m_right = AddLength(g, 0, QStringLiteral(u"左から(&R)"), "RightPanel", [this] { Horizontal(TEdited::End); });
     m_bottom = AddLength(g, 1, QStringLiteral(u"上から(&B)"), "BottomPanel", [this] { Vertical(TEdited::End); });
 
-    QGroupBox* size = MakeGroup(widget, QStringLiteral(u"サイズ"), "SizeGroup");
-    g = MakeGrid(size);
+    QGroupBox* size = MakePanelGroup(widget, QStringLiteral(u"サイズ"), "SizeGroup");
+    g = MakePanelGrid(size);
     m_widthEd = AddLength(g, 0, QStringLiteral(u"幅(&W)"), "WidthPanel", [this] { Horizontal(TEdited::Size); });
     m_heightEd = AddLength(g, 1, QStringLiteral(u"高さ(&H)"), "HeightPanel", [this] { Vertical(TEdited::Size); });
 
@@ -249,7 +216,7 @@ QToolButton* MakeSpeedButton(QWidget* parent, const QString& caption, const char
 }  // namespace
 
 TFillPropEditor::TFillPropEditor(QWidget* parent) : TShapePropEditor(TFillProperty::Class()) {
-    auto* widget = MakeGroup(parent, QString(), "FillEditor");
+    auto* widget = MakePanelGroup(parent, QString(), "FillEditor");
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(4);
@@ -270,20 +237,20 @@ TFillPropEditor::TFillPropEditor(QWidget* parent) : TShapePropEditor(TFillProper
     // The plain page.
     auto* plain = new QWidget(m_pages);
     plain->setObjectName(QStringLiteral("PlainPage"));
-    auto* pg = MakeGrid(plain);
+    auto* pg = MakePanelGrid(plain);
     pg->setContentsMargins(0, 4, 0, 0);
     m_color = new TColorBox(plain);
     m_color->setObjectName(QStringLiteral("FillColorBox"));
     m_color->SetAllowNone(true);
     m_color->setFixedWidth(96);
-    AddRow(pg, 0, QStringLiteral(u"色(&F)"), m_color);
+    AddPanelRow(pg, 0, QStringLiteral(u"色(&F)"), m_color);
     m_brush = new QComboBox(plain);
     m_brush->setObjectName(QStringLiteral("BrushList"));
     m_brush->setIconSize(kBrushSample);
     for (int i = 0; i < 7; ++i) m_brush->addItem(QIcon(BrushSample(kBrushOrder[i], kBrushSample)), QString());
     m_brush->addItem(NoneItem());
     m_brush->setFixedWidth(96);
-    AddRow(pg, 1, QStringLiteral(u"パターン(&B)"), m_brush);
+    AddPanelRow(pg, 1, QStringLiteral(u"パターン(&B)"), m_brush);
     pg->setRowStretch(2, 1);
     m_pages->addWidget(plain);
 
@@ -311,7 +278,7 @@ TFillPropEditor::TFillPropEditor(QWidget* parent) : TShapePropEditor(TFillProper
     }
     colors->addStretch(1);
     gl->addLayout(colors, 0, 0, 1, 2);
-    auto* patterns = MakeGroup(grad, QStringLiteral(u"パターン(&P)"), "GradPatternGroup");
+    auto* patterns = MakePanelGroup(grad, QStringLiteral(u"パターン(&P)"), "GradPatternGroup");
     auto* rl = new QGridLayout(patterns);
     rl->setContentsMargins(6, 2, 6, 4);
     rl->setHorizontalSpacing(6);
@@ -443,20 +410,20 @@ void TFillPropEditor::BrushChanged(int index) {
 
 TLinePropEditor::TLinePropEditor(QWidget* parent, bool allowNone, const QString& title)
     : TShapePropEditor(TLineProperty::Class()), m_allowNone(allowNone) {
-    auto* widget = MakeGroup(parent, title, "LineEditor");
-    QGridLayout* g = MakeGrid(widget);
+    auto* widget = MakePanelGroup(parent, title, "LineEditor");
+    QGridLayout* g = MakePanelGrid(widget);
     m_width = AddLength(g, 0, QStringLiteral(u"太さ(&W)"), "LineWidthPanel", [this] { WidthChanged(); });
     m_style = new QComboBox(widget);
     m_style->setObjectName(QStringLiteral("PenStyleList"));
     m_style->setIconSize(kPenSample);
     for (int s = 0; s <= 4; ++s) m_style->addItem(QIcon(PenStyleSample(static_cast<TPenStyle>(s), kPenSample)), QString());
     m_style->setFixedWidth(kLengthHost.width());
-    AddRow(g, 1, QStringLiteral(u"線種(&P)"), m_style);
+    AddPanelRow(g, 1, QStringLiteral(u"線種(&P)"), m_style);
     m_color = new TColorBox(widget);
     m_color->setObjectName(QStringLiteral("LineColorBox"));
     m_color->SetAllowNone(allowNone);
     m_color->setFixedWidth(kLengthHost.width());
-    AddRow(g, 2, QStringLiteral(u"色(&C)"), m_color);
+    AddPanelRow(g, 2, QStringLiteral(u"色(&C)"), m_color);
     SetNoneItem(allowNone);
 
     QObject::connect(m_style, &QComboBox::currentIndexChanged, Context(), [this](int index) { StyleChanged(index); });
@@ -524,8 +491,8 @@ void TLinePropEditor::ColorChanged() {
 // TRoundPropEditor
 
 TRoundPropEditor::TRoundPropEditor(QWidget* parent) : TShapePropEditor(TRoundProperty::Class()) {
-    auto* widget = MakeGroup(parent, QStringLiteral(u"丸み"), "RoundEditor");
-    QGridLayout* g = MakeGrid(widget);
+    auto* widget = MakePanelGroup(parent, QStringLiteral(u"丸み"), "RoundEditor");
+    QGridLayout* g = MakePanelGrid(widget);
     m_x = AddLength(g, 0, QStringLiteral(u"横(&W)"), "CornerXPanel", [this] {
         if (m_same->isChecked()) Round().Corner.Y = Round().Corner.X;
         ShowLengths();
@@ -590,7 +557,7 @@ bool RestoreDefaultStyles(TPropEditorPanel& panel) {
 // TRectanglePropPanels
 
 TRectanglePropPanels::TRectanglePropPanels() {
-    QWidget* fillPage = MakePage(Form(), "FillLinePage");
+    QWidget* fillPage = MakePanelPage(Form(), "FillLinePage");
     auto fill = std::make_unique<TFillPropEditor>(fillPage);
     auto line = std::make_unique<TLinePropEditor>(fillPage, true);
     fillPage->layout()->addWidget(fill->Widget());
@@ -604,13 +571,13 @@ TRectanglePropPanels::TRectanglePropPanels() {
     LineEditor = &fillPanel.AddEditor(std::move(line));
     QObject::connect(defaults, &QPushButton::clicked, defaults, [&fillPanel] { RestoreDefaultStyles(fillPanel); });
 
-    QWidget* roundPage = MakePage(Form(), "RoundPage");
+    QWidget* roundPage = MakePanelPage(Form(), "RoundPage");
     auto round = std::make_unique<TRoundPropEditor>(roundPage);
     roundPage->layout()->addWidget(round->Widget());
     static_cast<QVBoxLayout*>(roundPage->layout())->addStretch(1);
     RoundEditor = &AddPanel(QString::fromUtf16(kPanelRound), roundPage).AddEditor(std::move(round));
 
-    QWidget* rectPage = MakePage(Form(), "PositionPage");
+    QWidget* rectPage = MakePanelPage(Form(), "PositionPage");
     auto rect = std::make_unique<TRectPropEditor>(rectPage);
     rectPage->layout()->addWidget(rect->Widget());
     static_cast<QVBoxLayout*>(rectPage->layout())->addStretch(1);

@@ -1,4 +1,5 @@
 #include "document/ui/TextPanels.h"
+#include "document/ui/PageLayout.h"
 
 #include "controls/ColorBox.h"
 #include "document/CharProperty.h"
@@ -28,22 +29,6 @@
 
 namespace {
 
-QGroupBox* MakeGroup(QWidget* parent, const QString& title, const char* name) {
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-QGridLayout* MakeGrid(QWidget* widget) {
-    auto* grid = new QGridLayout(widget);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnMinimumWidth(0, 64);
-    return grid;
-}
-
 QToolButton* MakeToggle(QWidget* parent, const QString& caption, const char* name) {
     auto* b = new QToolButton(parent);
     b->setText(caption);
@@ -51,15 +36,6 @@ QToolButton* MakeToggle(QWidget* parent, const QString& caption, const char* nam
     b->setCheckable(true);
     b->setAutoRaise(false);
     return b;
-}
-
-QWidget* MakePage(QWidget& form, const char* name) {
-    auto* page = new QWidget(&form);
-    page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    return page;
 }
 
 }  // namespace
@@ -306,7 +282,7 @@ void TCharPropEditor::ShowButtons() {
 // TStrListPropEditor
 
 TStrListPropEditor::TStrListPropEditor(QWidget* parent) : TShapePropEditor(TStrListProperty::Class()) {
-    auto* widget = MakeGroup(parent, QStringLiteral(u"文字列"), "StrListEditor");
+    auto* widget = MakePanelGroup(parent, QStringLiteral(u"文字列"), "StrListEditor");
     SetWidget(widget);
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(8, 6, 8, 8);
@@ -342,9 +318,9 @@ void TStrListPropEditor::Show() {
 // TMarginPropEditor
 
 TMarginPropEditor::TMarginPropEditor(QWidget* parent) : TShapePropEditor(TMarginProperty::Class()) {
-    auto* widget = MakeGroup(parent, QStringLiteral(u"文字余白"), "MarginEditor");
+    auto* widget = MakePanelGroup(parent, QStringLiteral(u"文字余白"), "MarginEditor");
     SetWidget(widget);
-    QGridLayout* g = MakeGrid(widget);
+    QGridLayout* g = MakePanelGrid(widget, 3);
     m_left = AddLength(g, 0, QStringLiteral(u"左(&L)"), "MarginLeftPanel", [] {});
     m_top = AddLength(g, 1, QStringLiteral(u"上(&T)"), "MarginTopPanel", [] {});
     m_right = AddLength(g, 2, QStringLiteral(u"右(&R)"), "MarginRightPanel", [] {});
@@ -364,13 +340,13 @@ void TMarginPropEditor::Refresh() {
 // TCharacterPropPanels
 
 TCharacterPropPanels::TCharacterPropPanels() {
-    QWidget* charPage = MakePage(Form(), "CharPage");
+    QWidget* charPage = MakePanelPage(Form(), "CharPage");
     auto chars = std::make_unique<TCharPropEditor>(charPage);
     charPage->layout()->addWidget(chars->Widget());
     static_cast<QVBoxLayout*>(charPage->layout())->addStretch(1);
     CharEditor = &AddPanel(QString::fromUtf16(kPanelCharacter), charPage).AddEditor(std::move(chars));
 
-    QWidget* marginPage = MakePage(Form(), "MarginRoundPage");
+    QWidget* marginPage = MakePanelPage(Form(), "MarginRoundPage");
     auto margin = std::make_unique<TMarginPropEditor>(marginPage);
     auto round = std::make_unique<TRoundPropEditor>(marginPage);
     marginPage->layout()->addWidget(margin->Widget());
@@ -380,7 +356,7 @@ TCharacterPropPanels::TCharacterPropPanels() {
     MarginEditor = &marginPanel.AddEditor(std::move(margin));
     RoundEditor = &marginPanel.AddEditor(std::move(round));
 
-    QWidget* linesPage = MakePage(Form(), "StrListPage");
+    QWidget* linesPage = MakePanelPage(Form(), "StrListPage");
     auto lines = std::make_unique<TStrListPropEditor>(linesPage);
     static_cast<QVBoxLayout*>(linesPage->layout())->addWidget(lines->Widget(), 1);
     StrListEditor = &AddPanel(QString::fromUtf16(kPanelStrList), linesPage).AddEditor(std::move(lines));
