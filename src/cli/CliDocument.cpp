@@ -15,3 +15,10 @@ std::unique_ptr<TSheetObject> LoadCliDocument(const QString& fileName) {
     // Failures are shown through the program-wide prompt: the console one here.
     return TSheetObject::LoadFromFile(fileName);
 }
+
+QString PaperKindName(const TPaperType& p) {
+    if (dynamic_cast<const TFixedPaperType*>(&p)) return QStringLiteral("repeated");
+    if (dynamic_cast<const TFreePaperType*>(&p)) return QStringLiteral("free");
+    if (dynamic_cast<const TOnePaperType*>(&p)) return QStringLiteral("single");
+    return QString::fromLatin1(p.PaperClass().ClassName);
+}

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TPaperType;
 class TSheetObject;
 
 // Registers the paper kinds and the draw-object kinds once. Only the kinds built so far have
@@ -14,3 +15,6 @@ void RegisterCliDocumentKinds();
 
 // The document, or none after its failure was written to standard error.
 std::unique_ptr<TSheetObject> LoadCliDocument(const QString& fileName);
+
+// "repeated", "free" or "single" (another kind: its class name), as the commands print it.
+QString PaperKindName(const TPaperType& paper);

@@ -11,13 +11,6 @@
 
 namespace {
 
-QString kindName(const TPaperType& p) {
-    if (dynamic_cast<const TFixedPaperType*>(&p)) return QStringLiteral("repeated");
-    if (dynamic_cast<const TFreePaperType*>(&p)) return QStringLiteral("free");
-    if (dynamic_cast<const TOnePaperType*>(&p)) return QStringLiteral("single");
-    return QString::fromLatin1(p.PaperClass().ClassName);
-}
-
 QString guides(const TGuideLineList& list) {
     if (list.Count() == 0) return QStringLiteral("-");
     QStringList values;
@@ -83,7 +76,7 @@ int runInfo(const QStringList& args) {
     QString out;
     out += QStringLiteral("title: %1\n").arg(sheet->GetTitle());
     out += QStringLiteral("paper: %1 / %2 (%3, %4x%5, %6 labels)\n")
-               .arg(paper.Group, paper.Name, kindName(paper))
+               .arg(paper.Group, paper.Name, PaperKindName(paper))
                .arg(paper.Size.X.Value)
                .arg(paper.Size.Y.Value)
                .arg(paper.LabelCount());

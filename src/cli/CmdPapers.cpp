@@ -1,16 +1,10 @@
 // moribantera-cli papers FILE: lists the papers of a paper definition file (either form).
 
 #include "cli/CliCommand.h"
+#include "cli/CliDocument.h"
 #include "paper/PaperDef.h"
 
 namespace {
-
-QString kindName(const TPaperType& p) {
-    if (dynamic_cast<const TFixedPaperType*>(&p)) return QStringLiteral("repeated");
-    if (dynamic_cast<const TFreePaperType*>(&p)) return QStringLiteral("free");
-    if (dynamic_cast<const TOnePaperType*>(&p)) return QStringLiteral("single");
-    return QString::fromLatin1(p.PaperClass().ClassName);
-}
 
 int runPapers(const QStringList& args) {
     if (args.size() != 1) throw TCliUsageError{};
@@ -26,7 +20,7 @@ int runPapers(const QStringList& args) {
         for (int i = 0; i < group.Count(); ++i) {
             const TPaperType& p = group.Papers(i);
             out += QStringLiteral("%1\t%2\t%3\t%4x%5\t%6\n")
-                       .arg(group.Name, p.Name, kindName(p))
+                       .arg(group.Name, p.Name, PaperKindName(p))
                        .arg(p.Size.X.Value)
                        .arg(p.Size.Y.Value)
                        .arg(p.LabelCount());
