@@ -11,6 +11,12 @@ QByteArray HexBytes(const char* hex) {
     return QByteArray::fromHex(compact);
 }
 
+QByteArray HexBytes(std::initializer_list<const char*> parts) {
+    QByteArray out;
+    for (const char* p : parts) out += HexBytes(p);
+    return out;
+}
+
 QString ToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
 
 QT_BEGIN_NAMESPACE

@@ -11,6 +11,8 @@
 QByteArray Bytes(std::initializer_list<int> values);
 // Bytes from a hex string ("56 44 52" or "564452").
 QByteArray HexBytes(const char* hex);
+// The bytes of several hex strings, one after the other.
+QByteArray HexBytes(std::initializer_list<const char*> parts);
 // "56 44 52 ..." for failure messages.
 QString ToHex(const QByteArray& bytes);
 

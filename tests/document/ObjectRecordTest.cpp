@@ -19,31 +19,9 @@ const char* const kRect1 =
 const char* const kRect2 =
     "00 00  00 00  00 00 00 00 FB FF FF FF 00 00 00 00 00 00  00 00 00 00 00 00 01 00 00 00 FF FF FF FF";
 
-QByteArray Hex(std::initializer_list<const char*> parts) {
-    QByteArray out;
-    for (const char* p : parts) out += HexBytes(p);
-    return out;
-}
-
-QByteArray Save(const TDrawObject& object) {
-    QByteArray bytes;
-    BinaryWriter w(&bytes);
-    TSharedImageList shared;
-    object.SaveToStream(w, shared);
-    return bytes;
-}
-
-std::unique_ptr<TDrawObject> Read(const QByteArray& bytes, int64_t* left = nullptr) {
-    BinaryReader r(bytes);
-    TSharedImageList shared;
-    auto object = ReadObject(r, shared);
-    if (left) *left = r.Remaining();
-    return object;
-}
-
 QString ReadError(const QByteArray& bytes) {
     try {
-        Read(bytes);
+        ReadObjectBytes(bytes);
     } catch (const Exception& e) {
         return e.Message();
     }
@@ -109,7 +87,7 @@ TEST_F(ObjectRecord, RectPropertyIsVersionWordAndThirtyByteRectangle) {
 TEST_F(ObjectRecord, GroupOfTwoShapesIsWrittenAndReadBackExactly) {
     // kind 0, version 0, flags, group version 0, 2 members; each member: kind 12, version 0,
     // flags, rectangle property.
-    const QByteArray golden = Hex({"00 00  00 00  01 00  00 00  02 00",  //
+    const QByteArray golden = HexBytes({"00 00  00 00  01 00  00 00  02 00",  //
                                    "0C 00  00 00  01 00", kRect1,         //
                                    "0C 00  00 00  02 00", kRect2});
 
@@ -121,10 +99,10 @@ TEST_F(ObjectRecord, GroupOfTwoShapesIsWrittenAndReadBackExactly) {
     b->FlagProperty().NoPrint = true;
     group.Items().Add(std::move(a));
     group.Items().Add(std::move(b));
-    EXPECT_EQ(ToHex(Save(group)), ToHex(golden));
+    EXPECT_EQ(ToHex(SaveObjectBytes(group)), ToHex(golden));
 
     int64_t left = -1;
-    auto read = Read(golden, &left);
+    auto read = ReadObjectBytes(golden, &left);
     EXPECT_EQ(left, 0);
     auto* readGroup = dynamic_cast<TDrawGroup*>(read.get());
     ASSERT_NE(readGroup, nullptr);
@@ -138,7 +116,7 @@ TEST_F(ObjectRecord, GroupOfTwoShapesIsWrittenAndReadBackExactly) {
     EXPECT_FALSE(m0->FlagProperty().NoPrint);
     EXPECT_EQ(m1->RectProperty().Rect, TCoordRect(-5, 0, 65536, -1));
     EXPECT_TRUE(m1->FlagProperty().NoPrint);
-    EXPECT_EQ(Save(*read), golden);
+    EXPECT_EQ(SaveObjectBytes(*read), golden);
 
     TTestCard card;
     read->SetCard(&card);
@@ -154,19 +132,19 @@ TEST_F(ObjectRecord, StyledKindRecordFollowsTheStoredPropertyOrder) {
     styled.FlagProperty().NoPrint = true;
     styled.RectProperty().Rect = TCoordRect(100, 200, 1100, 700);
     styled.Style().Color = 0x00FF8040;
-    const QByteArray golden = Hex({"0D 00  00 00  02 00", kRect1, "00 00  40 80 FF 00"});
-    EXPECT_EQ(Save(styled), golden);
-    auto read = Read(golden);
+    const QByteArray golden = HexBytes({"0D 00  00 00  02 00", kRect1, "00 00  40 80 FF 00"});
+    EXPECT_EQ(SaveObjectBytes(styled), golden);
+    auto read = ReadObjectBytes(golden);
     auto* s = dynamic_cast<TTestStyled*>(read.get());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Style().Color, 0x00FF8040u);
-    EXPECT_EQ(Save(*s), golden);
+    EXPECT_EQ(SaveObjectBytes(*s), golden);
 }
 
 TEST_F(ObjectRecord, SavingAnUnregisteredKindIsRefused) {
     TTestUnregistered loose;
     try {
-        Save(loose);
+        SaveObjectBytes(loose);
         ADD_FAILURE() << "saved";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral(u"認識できないオブジェクトです"));
@@ -176,7 +154,7 @@ TEST_F(ObjectRecord, SavingAnUnregisteredKindIsRefused) {
 TEST_F(ObjectRecord, MalformedRecordsAreRefusedAndNothingIsLeftOver) {
     const QString bad = QStringLiteral(u"データファイルが不正です");
     const QString structure = QStringLiteral(u"ファイル構造が異常です");
-    const QByteArray shape = Hex({"0C 00 00 00 00 00", kRect1});
+    const QByteArray shape = HexBytes({"0C 00 00 00 00 00", kRect1});
     struct Case {
         const char* Name;
         QByteArray Bytes;
@@ -184,17 +162,17 @@ TEST_F(ObjectRecord, MalformedRecordsAreRefusedAndNothingIsLeftOver) {
         int ShapesMade;
     };
     const Case cases[] = {
-        {"object version 1", Hex({"0C 00 01 00 00 00", kRect1}), bad, 1},
-        {"rectangle version 1", Hex({"0C 00 00 00 00 00 01 00", kRect1 + 6}), bad, 1},
-        {"kind outside the registry", Hex({"0E 00 00 00 00 00", kRect1}), bad, 0},
-        {"kind FFFF", Hex({"FF FF 00 00 00 00", kRect1}), bad, 0},
-        {"reserved kind", Hex({"06 00 00 00 00 00", kRect1}), bad, 0},
-        {"group version 1", Hex({"00 00 00 00 00 00 01 00 01 00"}) + shape, bad, 0},
-        {"empty group", Hex({"00 00 00 00 00 00 00 00 00 00"}), bad, 0},
-        {"reserved member kind", Hex({"00 00 00 00 00 00 00 00 01 00", "06 00 00 00 00 00", kRect1}), bad, 0},
-        {"unknown member after a good one", Hex({"00 00 00 00 00 00 00 00 02 00"}) + shape + Hex({"63 00 00 00 00 00", kRect1}),
+        {"object version 1", HexBytes({"0C 00 01 00 00 00", kRect1}), bad, 1},
+        {"rectangle version 1", HexBytes({"0C 00 00 00 00 00 01 00", kRect1 + 6}), bad, 1},
+        {"kind outside the registry", HexBytes({"0E 00 00 00 00 00", kRect1}), bad, 0},
+        {"kind FFFF", HexBytes({"FF FF 00 00 00 00", kRect1}), bad, 0},
+        {"reserved kind", HexBytes({"06 00 00 00 00 00", kRect1}), bad, 0},
+        {"group version 1", HexBytes({"00 00 00 00 00 00 01 00 01 00"}) + shape, bad, 0},
+        {"empty group", HexBytes({"00 00 00 00 00 00 00 00 00 00"}), bad, 0},
+        {"reserved member kind", HexBytes({"00 00 00 00 00 00 00 00 01 00", "06 00 00 00 00 00", kRect1}), bad, 0},
+        {"unknown member after a good one", HexBytes({"00 00 00 00 00 00 00 00 02 00"}) + shape + HexBytes({"63 00 00 00 00 00", kRect1}),
          bad, 1},
-        {"member count beyond the data", Hex({"00 00 00 00 00 00 00 00 F4 01"}) + shape, structure, 0},
+        {"member count beyond the data", HexBytes({"00 00 00 00 00 00 00 00 F4 01"}) + shape, structure, 0},
         {"truncated rectangle", shape.left(20), QString(), 1},
         {"kind only", HexBytes("0C"), QString(), 0},
     };
@@ -215,9 +193,9 @@ TEST_F(ObjectRecord, GroupNestingIsLimited) {
     auto nested = [](int depth) {
         QByteArray bytes;
         for (int i = 0; i < depth; ++i) bytes += HexBytes("00 00 00 00 00 00 00 00 01 00");
-        return bytes + Hex({"0C 00 00 00 00 00", kRect1});
+        return bytes + HexBytes({"0C 00 00 00 00 00", kRect1});
     };
-    auto deepest = Read(nested(TDrawGroup::kMaxDepth));
+    auto deepest = ReadObjectBytes(nested(TDrawGroup::kMaxDepth));
     TCoordRect box;
     deepest->GetCoordBox(box);
     EXPECT_EQ(box, TCoordRect(100, 200, 1100, 700));
@@ -225,7 +203,7 @@ TEST_F(ObjectRecord, GroupNestingIsLimited) {
     EXPECT_EQ(ReadError(nested(TDrawGroup::kMaxDepth + 1)), QStringLiteral(u"データファイルが不正です"));
     EXPECT_EQ(ReadError(nested(20000)), QStringLiteral(u"データファイルが不正です")) << "no stack overflow";
     // The limit is per record: a refused record does not leave the depth counted.
-    EXPECT_NO_THROW(Read(nested(TDrawGroup::kMaxDepth)));
+    EXPECT_NO_THROW(ReadObjectBytes(nested(TDrawGroup::kMaxDepth)));
 }
 
 TEST(SharedImageList, IndexFromAFileMustBeInTheList) {

@@ -3,6 +3,7 @@
 
 #include "ShapeTestUtil.h"
 #include "TestKinds.h"
+#include "common/TestUtil.h"
 
 #include "common/ScriptedPrompt.h"
 #include "document/DrawRectShapeCreator.h"
@@ -16,28 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Save(const TDrawObject& object) {
-    QByteArray bytes;
-    BinaryWriter w(&bytes);
-    TSharedImageList shared;
-    object.SaveToStream(w, shared);
-    return bytes;
-}
-
-std::unique_ptr<TDrawObject> Read(const QByteArray& bytes) {
-    BinaryReader r(bytes);
-    TSharedImageList shared;
-    auto object = ReadObject(r, shared);
-    EXPECT_TRUE(r.AtEnd());
-    return object;
-}
-
-QByteArray Hex(std::initializer_list<const char*> parts) {
-    QByteArray out;
-    for (const char* p : parts) out += HexBytes(p);
-    return out;
-}
 
 // Left 100, Top 200, Right 1100, Bottom 700.
 const char* const kRect = "00 00  00 00  00 00 00 00 64 00 00 00 00 00 C8 00 00 00  00 00 00 00 4C 04 00 00 00 00 BC 02 00 00";
@@ -71,37 +50,37 @@ TEST_F(ShapeObjects, RecordsFollowThePropertyOrderAndReadBack) {
     rect.LineProperty().Style = TPenStyle::Dash;
     rect.FillProperty().BrushStyle = TBrushStyle::Solid;
     rect.RoundProperty().Corner = TCoordPoint(50, 50);
-    const QByteArray rectGolden = Hex({"03 00  00 00  02 00", kRect, "00 00  00 00 01 00 00 00  01 00  00 00 00 00",
+    const QByteArray rectGolden = HexBytes({"03 00  00 00  02 00", kRect, "00 00  00 00 01 00 00 00  01 00  00 00 00 00",
                                        "00 00  00 00  00 00  FF FF FF 00  00 00 00 00  00 00",
                                        "00 00  00 00  00 00 32 00 00 00  00 00 32 00 00 00"});
-    EXPECT_EQ(ToHex(Save(rect)), ToHex(rectGolden));
+    EXPECT_EQ(ToHex(SaveObjectBytes(rect)), ToHex(rectGolden));
 
     TDrawEllipse ellipse;
     ellipse.RectProperty().Rect = TCoordRect(100, 200, 1100, 700);
     ellipse.FillProperty().Kind = TFillKind::Gradient;
-    const QByteArray ellipseGolden = Hex({"04 00  00 00  00 00", kRect, "00 00  00 00 01 00 00 00  00 00  00 00 00 00",
+    const QByteArray ellipseGolden = HexBytes({"04 00  00 00  00 00", kRect, "00 00  00 00 01 00 00 00  00 00  00 00 00 00",
                                           "00 00  01 00  01 00  FF FF FF 00  00 00 00 00  00 00"});
-    EXPECT_EQ(ToHex(Save(ellipse)), ToHex(ellipseGolden));
+    EXPECT_EQ(ToHex(SaveObjectBytes(ellipse)), ToHex(ellipseGolden));
 
     TDrawLine line;
     line.FlagProperty().Locked = true;
     line.StEdProperty().Start = TCoordPoint(100, 200);
     line.StEdProperty().End = TCoordPoint(1100, 700);
     line.ArrowProperty().ArrowKind = TArrowKind::End;
-    const QByteArray lineGolden = Hex({"01 00  00 00  01 00", kStEd, "00 00  00 00 01 00 00 00  00 00  00 00 00 00",
+    const QByteArray lineGolden = HexBytes({"01 00  00 00  01 00", kStEd, "00 00  00 00 01 00 00 00  00 00  00 00 00 00",
                                        "00 00  00 00 64 00 00 00  1E 00  02 00"});
-    EXPECT_EQ(ToHex(Save(line)), ToHex(lineGolden));
+    EXPECT_EQ(ToHex(SaveObjectBytes(line)), ToHex(lineGolden));
 
     for (const QByteArray* golden : {&rectGolden, &ellipseGolden, &lineGolden}) {
-        auto read = Read(*golden);
-        EXPECT_EQ(ToHex(Save(*read)), ToHex(*golden));
+        auto read = ReadObjectBytes(*golden);
+        EXPECT_EQ(ToHex(SaveObjectBytes(*read)), ToHex(*golden));
     }
-    auto readRect = Read(rectGolden);
+    auto readRect = ReadObjectBytes(rectGolden);
     auto* r = dynamic_cast<TDrawRectangle*>(readRect.get());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->LineProperty().Style, TPenStyle::Dash);
     EXPECT_EQ(r->RoundProperty().Corner, TCoordPoint(50, 50));
-    auto readLine = Read(lineGolden);
+    auto readLine = ReadObjectBytes(lineGolden);
     auto* l = dynamic_cast<TDrawLine*>(readLine.get());
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->StEdProperty().End, TCoordPoint(1100, 700));
@@ -111,7 +90,7 @@ TEST_F(ShapeObjects, RecordsFollowThePropertyOrderAndReadBack) {
     QByteArray badStyle = rectGolden;
     badStyle[2 + 2 + 2 + 32 + 8] = 9;
     try {
-        Read(badStyle);
+        ReadObjectBytes(badStyle);
         ADD_FAILURE();
     } catch (const EDataFileException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral(u"データファイルが不正です"));

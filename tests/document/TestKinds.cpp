@@ -1,6 +1,7 @@
 #include "TestKinds.h"
 
 #include "document/DrawObjKinds.h"
+#include "document/SharedImageList.h"
 #include "foundation/Stream.h"
 
 const TPropertyClass& TTestStyleProperty::Class() {
@@ -58,4 +59,23 @@ std::unique_ptr<TTestShape> MakeShape(int32_t left, int32_t top, int32_t right, 
     auto shape = std::make_unique<TTestShape>();
     shape->RectProperty().Rect = TCoordRect(left, top, right, bottom);
     return shape;
+}
+
+QByteArray SaveObjectBytes(const TDrawObject& object) {
+    QByteArray bytes;
+    BinaryWriter w(&bytes);
+    TSharedImageList shared;
+    object.SaveToStream(w, shared);
+    return bytes;
+}
+
+std::unique_ptr<TDrawObject> ReadObjectBytes(const QByteArray& bytes, int64_t* left) {
+    BinaryReader r(bytes);
+    TSharedImageList shared;
+    auto object = ReadObject(r, shared);
+    if (left)
+        *left = r.Remaining();
+    else
+        EXPECT_TRUE(r.AtEnd()) << "the record was not read to its end";
+    return object;
 }

@@ -94,3 +94,8 @@ public:
 
 // A new TTestShape with that rectangle (hundredths of a millimetre).
 std::unique_ptr<TTestShape> MakeShape(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// An object's record as written (with its own shared image list), and read back: with left
+// given it receives the bytes not read; without, the whole record must have been read.
+QByteArray SaveObjectBytes(const TDrawObject& object);
+std::unique_ptr<TDrawObject> ReadObjectBytes(const QByteArray& bytes, int64_t* left = nullptr);

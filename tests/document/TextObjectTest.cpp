@@ -5,6 +5,7 @@
 #include "CardEditFixture.h"
 #include "ShapeTestUtil.h"
 #include "TestKinds.h"
+#include "common/TestUtil.h"
 
 #include "common/ScriptedPrompt.h"
 #include "document/DrawCharacter.h"
@@ -17,28 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray Save(const TDrawObject& object) {
-    QByteArray bytes;
-    BinaryWriter w(&bytes);
-    TSharedImageList shared;
-    object.SaveToStream(w, shared);
-    return bytes;
-}
-
-std::unique_ptr<TDrawObject> Read(const QByteArray& bytes) {
-    BinaryReader r(bytes);
-    TSharedImageList shared;
-    auto object = ReadObject(r, shared);
-    EXPECT_TRUE(r.AtEnd());
-    return object;
-}
-
-QByteArray Hex(std::initializer_list<const char*> parts) {
-    QByteArray out;
-    for (const char* p : parts) out += HexBytes(p);
-    return out;
-}
 
 std::unique_ptr<TDrawCharacter> Text(int32_t l, int32_t t, int32_t r, int32_t b, QStringList lines = {}) {
     auto text = std::make_unique<TDrawCharacter>();
@@ -102,22 +81,22 @@ TEST_F(TextObjects, RecordsAreByteExactAndReadBack) {
     text->MarginProperty().Left.Value = 100;
     text->MarginProperty().Bottom.Value = 300;
 
-    const QByteArray charRecord = Hex({"65 00 00 00", "FF 00 00 00", "09 00 00 00 82 6C 82 72 20 96 BE 92 A9", "0C 00",
+    const QByteArray charRecord = HexBytes({"65 00 00 00", "FF 00 00 00", "09 00 00 00 82 6C 82 72 20 96 BE 92 A9", "0C 00",
                                        "00 00 D4 00 00 00", "00 00 59 FE FF FF", "00 00 32 00 00 00", "00 00 00 00 00 00"});
     EXPECT_EQ(SaveProperty(c), charRecord);
     const QByteArray marginRecord =
-        Hex({"00 00", "00 00 64 00 00 00", "00 00 00 00 00 00", "00 00 00 00 00 00", "00 00 2C 01 00 00"});
+        HexBytes({"00 00", "00 00 64 00 00 00", "00 00 00 00 00 00", "00 00 00 00 00 00", "00 00 2C 01 00 00"});
     EXPECT_EQ(SaveProperty(text->MarginProperty()), marginRecord);
-    const QByteArray linesRecord = Hex({"00 00", "03 00", "04 00 00 00 81 A7 97 6C", "00 00 00 00", "02 00 00 00 41 62"});
+    const QByteArray linesRecord = HexBytes({"00 00", "03 00", "04 00 00 00 81 A7 97 6C", "00 00 00 00", "02 00 00 00 41 62"});
     EXPECT_EQ(SaveProperty(text->StrListProperty()), linesRecord);
 
-    const QByteArray record = Save(*text);
+    const QByteArray record = SaveObjectBytes(*text);
     EXPECT_EQ(record.left(4), HexBytes("02 00 00 00"));  // kind 2, version 0
     EXPECT_TRUE(record.endsWith(marginRecord + charRecord + linesRecord));
-    auto back = Read(record);
+    auto back = ReadObjectBytes(record);
     auto* t = dynamic_cast<TDrawCharacter*>(back.get());
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(Save(*t), record);
+    EXPECT_EQ(SaveObjectBytes(*t), record);
     EXPECT_EQ(t->Lines(), text->Lines());
     EXPECT_EQ(t->CharProperty().Flags(), 101);
     EXPECT_EQ(t->CharProperty().CharHeight.Value, -423);
@@ -135,10 +114,10 @@ TEST_F(TextObjects, MalformedRecordsAreRefused) {
         bool margin;
     };
     const Case cases[] = {
-        {"margin version 1", Hex({"01 00", "00 00 00 00 00 00", "00 00 00 00 00 00", "00 00 00 00 00 00", "00 00 00 00 00 00"}), true},
-        {"lines version 1", Hex({"01 00", "00 00"}), false},
-        {"line longer than the record", Hex({"00 00", "01 00", "FF 00 00 00 41"}), false},
-        {"more lines than the record", Hex({"00 00", "FF FF", "00 00 00 00"}), false},
+        {"margin version 1", HexBytes({"01 00", "00 00 00 00 00 00", "00 00 00 00 00 00", "00 00 00 00 00 00", "00 00 00 00 00 00"}), true},
+        {"lines version 1", HexBytes({"01 00", "00 00"}), false},
+        {"line longer than the record", HexBytes({"00 00", "01 00", "FF 00 00 00 41"}), false},
+        {"more lines than the record", HexBytes({"00 00", "FF FF", "00 00 00 00"}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +128,7 @@ TEST_F(TextObjects, MalformedRecordsAreRefused) {
     }
     // A truncated character record leaves the property as it was.
     TCharProperty c;
-    BinaryReader r(Hex({"65 00 00 00", "FF 00 00 00", "09 00 00 00 82 6C"}));
+    BinaryReader r(HexBytes({"65 00 00 00", "FF 00 00 00", "09 00 00 00 82 6C"}));
     TSharedImageList shared;
     EXPECT_THROW(c.LoadFromStream(r, shared), Exception);
     EXPECT_EQ(c.Flags(), 0);
@@ -159,7 +138,7 @@ TEST_F(TextObjects, MalformedRecordsAreRefused) {
 TEST_F(TextObjects, ALineWithoutAShiftJisFormCannotBeSaved) {
     auto text = Text(0, 0, 1000, 500, {QStringLiteral(u"吉"), QString::fromUcs4(U"\U00020BB7野家")});
     try {
-        Save(*text);
+        SaveObjectBytes(*text);
         FAIL() << "saved";
     } catch (const ECodecException& e) {
         EXPECT_TRUE(e.Message().contains(QString::fromUcs4(U"\U00020BB7"))) << e.Message().toStdString();
