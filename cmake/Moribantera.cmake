@@ -1,5 +1,22 @@
 # mb_add_library(NAME <lib> [SOURCES_DIR <dir>] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
 # A subsystem library built from every .cpp/.h of its folder (not recursing).
+# Globbed sources do not re-run moc when a header is added: Ninja's autogen step depends only
+# on the files it read the last time. When the list of a target's sources changes, the step's
+# stamp is removed so that the next build runs it again.
+function(mb_autogen_follow_sources target)
+  get_target_property(srcs ${target} SOURCES)
+  string(REPLACE ";" "\n" content "${srcs}")
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL "${content}\n")
+    file(WRITE ${list_file} "${content}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 function(mb_add_library)
   cmake_parse_arguments(A "" "NAME;SOURCES_DIR" "PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
   if(NOT A_SOURCES_DIR)
@@ -10,6 +27,7 @@ function(mb_add_library)
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC_LINKS} PRIVATE ${A_PRIVATE_LINKS})
   set_target_properties(${A_NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  mb_autogen_follow_sources(${A_NAME})
 endfunction()
 
 # mb_add_test(NAME <exe> [SOURCES_DIR <dir>] LINKS ...)
@@ -22,6 +40,7 @@ function(mb_add_test)
   file(GLOB srcs CONFIGURE_DEPENDS ${A_SOURCES_DIR}/*.cpp ${A_SOURCES_DIR}/*.h)
   add_executable(${A_NAME} ${srcs})
   target_link_libraries(${A_NAME} PRIVATE ${A_LINKS} mb_testmain)
+  mb_autogen_follow_sources(${A_NAME})
   target_compile_definitions(${A_NAME} PRIVATE
     MB_TEST_SOURCE_DIR="${A_SOURCES_DIR}")
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST
