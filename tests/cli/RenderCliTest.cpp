@@ -23,18 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TCliRun {
-    int code;
-    QString out, err;
-};
-
-TCliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(MB_CLI_PATH), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+TProgramRun cli(const QStringList& args) { return RunProgram(QStringLiteral(MB_CLI_PATH), args, 60000); }
 
 // A4 with 2 rows × 3 columns of 60 × 80 mm labels from (10, 20) mm, 5 mm apart.
 std::unique_ptr<TFixedPaperType> Paper() {
@@ -78,7 +67,7 @@ protected:
     QImage Render(const QString& doc, QStringList options) {
         const QString out = Dir.filePath(u"out.png"_s);
         QFile::remove(out);
-        const TCliRun r = cli(QStringList{u"render"_s, doc, out} + options);
+        const TProgramRun r = cli(QStringList{u"render"_s, doc, out} + options);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         return QImage(out);
     }
@@ -172,7 +161,7 @@ TEST_F(RenderCli, APdfPageHasThePapersSize) {
     auto sheet = ColouredSheet(false, false);
     const QString doc = Save(*sheet, u"pdf.vmd"_s);
     const QString pdf = Dir.filePath(u"out.pdf"_s);
-    const TCliRun r = cli({u"render"_s, doc, pdf, u"--frames"_s});
+    const TProgramRun r = cli({u"render"_s, doc, pdf, u"--frames"_s});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     QProcess raster;
     raster.start(u"pdftoppm"_s, {u"-r"_s, u"50"_s, u"-png"_s, u"-singlefile"_s, pdf, Dir.filePath(u"page"_s)});
@@ -200,7 +189,7 @@ TEST_F(RenderCli, InfoListsPaperFlagsAndCards) {
     sheet->HorizontalGuides.Add(3400);
     sheet->BackCards().Items(1).BackImage().PrintBackground = false;
     const QString doc = Save(*sheet, u"名刺.vmd"_s);
-    const TCliRun r = cli({u"info"_s, doc});
+    const TProgramRun r = cli({u"info"_s, doc});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6 + 12);
@@ -217,7 +206,7 @@ TEST_F(RenderCli, InfoListsPaperFlagsAndCards) {
 
 TEST_F(RenderCli, FailuresAreReported) {
     const QString missing = Dir.filePath(u"missing.vmd"_s);
-    TCliRun r = cli({u"render"_s, missing, Dir.filePath(u"x.png"_s)});
+    TProgramRun r = cli({u"render"_s, missing, Dir.filePath(u"x.png"_s)});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(missing + u"を読み出せません"_s)) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(Dir.filePath(u"x.png"_s)));

@@ -1,5 +1,7 @@
 #include "common/TestUtil.h"
 
+#include <QProcess>
+
 QByteArray Bytes(std::initializer_list<int> values) {
     QByteArray out;
     for (int v : values) out.append(static_cast<char>(v));
@@ -18,6 +20,15 @@ QByteArray HexBytes(std::initializer_list<const char*> parts) {
 }
 
 QString ToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
+
+TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs) {
+    QProcess p;
+    p.start(program, args);
+    const bool finished = p.waitForFinished(timeoutMs);
+    if (!finished) p.kill();
+    return {finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
 
 QT_BEGIN_NAMESPACE
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <ostream>
@@ -15,6 +16,14 @@ QByteArray HexBytes(const char* hex);
 QByteArray HexBytes(std::initializer_list<const char*> parts);
 // "56 44 52 ..." for failure messages.
 QString ToHex(const QByteArray& bytes);
+
+// What a program run by a test printed and how it ended (code -1: it crashed or timed out).
+struct TProgramRun {
+    int code;
+    QString out, err;
+};
+// Runs the program with the arguments and waits for it (UTF-8 output).
+TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 60000);
 
 // Readable QString and QByteArray in GoogleTest failure output.
 QT_BEGIN_NAMESPACE

@@ -1,9 +1,9 @@
 // The built command-line tool on a catalogue written by hand in the old text form.
 
 #include "PaperTestUtil.h"
+#include "common/TestUtil.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,18 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TCliRun {
-    int code;
-    QString out, err;
-};
-
-TCliRun cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(MB_CLI_PATH), args);
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+TProgramRun cli(const QStringList& args) { return RunProgram(QStringLiteral(MB_CLI_PATH), args, 30000); }
 
 const QString kHandmade = QStringLiteral(MB_TEST_SOURCE_DIR "/fixtures/handmade.ppr");
 
@@ -35,7 +24,7 @@ TEST(PaperCli, ListsConvertsAndMeasuresAHandWrittenCatalogue) {
     const QString listing =
         u"A4 ラベル\tKL-12 A4 12面\trepeated\t21000x29700\t12\n"
         u"CD・DVD\tKL-CD CD・DVD 2面\tfree\t21000x29700\t3\n"_s;
-    TCliRun r = cli({u"papers"_s, kHandmade});
+    TProgramRun r = cli({u"papers"_s, kHandmade});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, listing);
 
@@ -87,7 +76,7 @@ TEST(PaperCli, ErrorsAreJapaneseMessagesWithExitCodeOne) {
         {{u"geometry"_s, kHandmade, u"A4 ラベル"_s, u"KL-12 A4 12面"_s, u"--bleed"_s, u"1.5"_s}, 2, {}},
     };
     for (const Case& c : cases) {
-        const TCliRun r = cli(c.args);
+        const TProgramRun r = cli(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
         if (!c.err.isEmpty()) {
             EXPECT_TRUE(r.err.contains(c.err + u'\n')) << r.err.toStdString();

@@ -14,16 +14,6 @@ namespace {
 
 constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000;
 
-QString Text(QWidget* page, const char* host) {
-    QLineEdit* edit = PageTest::LengthEdit(page, host);
-    return edit ? edit->text() : QString();
-}
-
-bool LengthEnabled(QWidget* page, const char* host) {
-    QLineEdit* edit = PageTest::LengthEdit(page, host);
-    return edit && edit->isEnabled();
-}
-
 QStringList TabNames(const TPropEditDlgCtrl& ctrl) {
     QStringList names;
     for (const TPropEditorPanel* panel : ctrl.TabPanels()) names << panel->Name;
@@ -53,7 +43,7 @@ TEST_F(PageTest, LinePagesShowTheLineAndOkAppliesStrokeArrowsAndEndsAsOneStep) {
         auto* style = Child<QComboBox>(page, "PenStyleList");
         EXPECT_EQ(style->count(), 5) << "a line always has a stroke";
         EXPECT_EQ(style->currentIndex(), 0);
-        EXPECT_EQ(Text(page, "LineWidthPanel"), QStringLiteral("0.40"));
+        EXPECT_EQ(PageTest::LengthText(page, "LineWidthPanel"), QStringLiteral("0.40"));
         auto* color = Child<TColorBox>(page, "LineColorBox");
         EXPECT_EQ(color->Color(), ColorToQColor(kBlue));
         color->ShowPopup();
@@ -63,14 +53,14 @@ TEST_F(PageTest, LinePagesShowTheLineAndOkAppliesStrokeArrowsAndEndsAsOneStep) {
         // Arrowheads: length and angle only with arrowheads.
         EXPECT_TRUE(Child<QAbstractButton>(page, "ArrowNone")->isChecked());
         auto* angle = Child<QSpinBox>(page, "ArrowAngleSpin");
-        EXPECT_FALSE(LengthEnabled(page, "ArrowLengthPanel"));
+        EXPECT_FALSE(PageTest::LengthEnabled(page, "ArrowLengthPanel"));
         EXPECT_FALSE(angle->isEnabled());
-        EXPECT_EQ(Text(page, "ArrowLengthPanel"), QStringLiteral("1.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "ArrowLengthPanel"), QStringLiteral("1.00"));
         EXPECT_EQ(angle->value(), 30);
         EXPECT_EQ(angle->minimum(), 0);
         EXPECT_EQ(angle->maximum(), 180);
         Child<QAbstractButton>(page, "ArrowEnd")->click();
-        EXPECT_TRUE(LengthEnabled(page, "ArrowLengthPanel"));
+        EXPECT_TRUE(PageTest::LengthEnabled(page, "ArrowLengthPanel"));
         EXPECT_TRUE(angle->isEnabled());
         TypeLength(page, "ArrowLengthPanel", QStringLiteral("2.5"));
         angle->setValue(45);
@@ -80,12 +70,12 @@ TEST_F(PageTest, LinePagesShowTheLineAndOkAppliesStrokeArrowsAndEndsAsOneStep) {
         // The end points are held on the card (93 × 53 mm).
         page = ShowPage(kPanelStartEnd);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(Text(page, "StartXPanel"), QStringLiteral("10.00"));
-        EXPECT_EQ(Text(page, "EndYPanel"), QStringLiteral("30.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "StartXPanel"), QStringLiteral("10.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "EndYPanel"), QStringLiteral("30.00"));
         TypeLength(page, "EndXPanel", QStringLiteral("120"));
-        EXPECT_EQ(Text(page, "EndXPanel"), QStringLiteral("93.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "EndXPanel"), QStringLiteral("93.00"));
         TypeLength(page, "StartYPanel", QStringLiteral("60"));
-        EXPECT_EQ(Text(page, "StartYPanel"), QStringLiteral("53.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "StartYPanel"), QStringLiteral("53.00"));
         TypeLength(page, "StartXPanel", QStringLiteral("5"));
         Child<QPushButton>(&dlg, "OKBtn")->click();
     });
@@ -114,7 +104,7 @@ TEST_F(PageTest, ALineWhoseStrokeTheColourButtonTurnedOffShowsItUntilAColourIsCh
         ASSERT_EQ(style->count(), 6);
         EXPECT_EQ(style->currentIndex(), 5);
         EXPECT_EQ(style->currentText(), QStringLiteral(u"  なし"));
-        EXPECT_FALSE(LengthEnabled(page, "LineWidthPanel"));
+        EXPECT_FALSE(PageTest::LengthEnabled(page, "LineWidthPanel"));
         auto* color = Child<TColorBox>(page, "LineColorBox");
         EXPECT_FALSE(color->IsNone()) << "the colour box of a line offers no none";
         PickColor(color, ColorToQColor(kRed));
@@ -122,7 +112,7 @@ TEST_F(PageTest, ALineWhoseStrokeTheColourButtonTurnedOffShowsItUntilAColourIsCh
         EXPECT_EQ(work.Style, TPenStyle::Solid);
         EXPECT_EQ(work.Color, kRed);
         EXPECT_EQ(style->currentIndex(), 0);
-        EXPECT_TRUE(LengthEnabled(page, "LineWidthPanel"));
+        EXPECT_TRUE(PageTest::LengthEnabled(page, "LineWidthPanel"));
         Child<QPushButton>(&dlg, "OKBtn")->click();
     });
     EXPECT_EQ(line->LineProperty().Style, TPenStyle::Solid);

@@ -96,6 +96,22 @@ QLineEdit* PageTest::LengthEdit(QWidget* page, const char* host) {
     return panel ? Child<QLineEdit>(panel, "Edit") : nullptr;
 }
 
+QString PageTest::LengthText(QWidget* page, const char* host) {
+    QLineEdit* edit = LengthEdit(page, host);
+    return edit ? edit->text() : QString();
+}
+
+bool PageTest::LengthEnabled(QWidget* page, const char* host) {
+    QLineEdit* edit = LengthEdit(page, host);
+    return edit && edit->isEnabled();
+}
+
+void PageTest::CommitText(QWidget* w, const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+}
+
 void PageTest::TypeLength(QWidget* page, const char* host, const QString& text) {
     QLineEdit* edit = LengthEdit(page, host);
     if (!edit) return;

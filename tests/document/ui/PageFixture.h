@@ -55,6 +55,11 @@ public:
     }
     // The edit box of the length editor in the host panel of that name.
     static QLineEdit* LengthEdit(QWidget* page, const char* host);
+    // The text shown by a length editor, and whether it can be edited.
+    static QString LengthText(QWidget* page, const char* host);
+    static bool LengthEnabled(QWidget* page, const char* host);
+    // Sends text as an input method commits it (Japanese text cannot go through key clicks).
+    static void CommitText(QWidget* w, const QString& text);
     // Types text into a length editor and moves on with Tab (the editor takes it).
     static void TypeLength(QWidget* page, const char* host, const QString& text);
     // Chooses a colour of the program's palette, or "なし" when color is invalid, through the box's popup.

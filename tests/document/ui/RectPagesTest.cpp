@@ -17,22 +17,6 @@ constexpr TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
 QColor Q(TColor c) { return ColorToQColor(c); }
 
-QString Text(QWidget* page, const char* host) {
-    QLineEdit* edit = PageTest::LengthEdit(page, host);
-    return edit ? edit->text() : QString();
-}
-
-bool LengthEnabled(QWidget* page, const char* host) {
-    QLineEdit* edit = PageTest::LengthEdit(page, host);
-    return edit && edit->isEnabled();
-}
-
-void CommitText(QWidget* w, const QString& text) {
-    QInputMethodEvent e;
-    e.setCommitString(text);
-    QApplication::sendEvent(w, &e);
-}
-
 }  // namespace
 
 TEST_F(PageTest, RectanglePagesShowTheObjectAndOkAppliesEveryChangeAsOneStep) {
@@ -63,8 +47,8 @@ TEST_F(PageTest, RectanglePagesShowTheObjectAndOkAppliesEveryChangeAsOneStep) {
         EXPECT_EQ(fillColor->Color(), Q(kBlue));
         auto* brush = Child<QComboBox>(page, "BrushList");
         EXPECT_EQ(brush->currentIndex(), 5) << "cross";
-        EXPECT_EQ(Text(page, "LineWidthPanel"), QStringLiteral("0.50"));
-        EXPECT_FALSE(LengthEnabled(page, "LineWidthPanel")) << "a dashed outline has no width";
+        EXPECT_EQ(PageTest::LengthText(page, "LineWidthPanel"), QStringLiteral("0.50"));
+        EXPECT_FALSE(PageTest::LengthEnabled(page, "LineWidthPanel")) << "a dashed outline has no width";
         EXPECT_EQ(Child<QComboBox>(page, "PenStyleList")->currentIndex(), 1);
         EXPECT_EQ(Child<QComboBox>(page, "PenStyleList")->count(), 6) << "the rectangle offers no outline";
         EXPECT_EQ(Child<TColorBox>(page, "LineColorBox")->Color(), Q(kRed));
@@ -79,8 +63,8 @@ TEST_F(PageTest, RectanglePagesShowTheObjectAndOkAppliesEveryChangeAsOneStep) {
 
         page = ShowPage(kPanelRound);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(Text(page, "CornerXPanel"), QStringLiteral("2.00"));
-        EXPECT_EQ(Text(page, "CornerYPanel"), QStringLiteral("2.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "CornerXPanel"), QStringLiteral("2.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "CornerYPanel"), QStringLiteral("2.00"));
         EXPECT_TRUE(Child<QCheckBox>(page, "SameCheck")->isChecked());
 
         page = ShowPage(kPanelPositionSize);
@@ -88,9 +72,9 @@ TEST_F(PageTest, RectanglePagesShowTheObjectAndOkAppliesEveryChangeAsOneStep) {
         const std::pair<const char*, const char*> shown[] = {{"LeftPanel", "10.00"},  {"TopPanel", "15.00"},
                                                              {"RightPanel", "40.00"}, {"BottomPanel", "35.00"},
                                                              {"WidthPanel", "30.00"}, {"HeightPanel", "20.00"}};
-        for (const auto& [host, text] : shown) EXPECT_EQ(Text(page, host), QString::fromLatin1(text)) << host;
+        for (const auto& [host, text] : shown) EXPECT_EQ(PageTest::LengthText(page, host), QString::fromLatin1(text)) << host;
         TypeLength(page, "WidthPanel", QStringLiteral("50"));
-        EXPECT_EQ(Text(page, "RightPanel"), QStringLiteral("60.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "RightPanel"), QStringLiteral("60.00"));
         EXPECT_EQ(rect->RectProperty().Rect, TCoordRect(1000, 1500, 6000, 3500)) << "the card follows";
         Child<QPushButton>(&dlg, "OKBtn")->click();
     });
@@ -208,15 +192,15 @@ TEST_F(PageTest, OutlineWidthStyleAndColourFollowEachOther) {
         auto* style = Child<QComboBox>(page, "PenStyleList");
         auto* color = Child<TColorBox>(page, "LineColorBox");
         const TLineProperty& work = static_cast<TDrawRectangle*>(dlg.Controller().WorkCopy())->LineProperty();
-        EXPECT_EQ(Text(page, "LineWidthPanel"), QStringLiteral("0.01"));
-        EXPECT_TRUE(LengthEnabled(page, "LineWidthPanel"));
+        EXPECT_EQ(PageTest::LengthText(page, "LineWidthPanel"), QStringLiteral("0.01"));
+        EXPECT_TRUE(PageTest::LengthEnabled(page, "LineWidthPanel"));
 
         // A width of 0 or less is the thinnest outline.
         for (const char* typed : {"0", "-2", "0.001"}) {
             TypeLength(page, "LineWidthPanel", QStringLiteral("1"));
             TypeLength(page, "LineWidthPanel", QString::fromLatin1(typed));
             EXPECT_EQ(work.Width.Value, 1) << typed;
-            EXPECT_EQ(Text(page, "LineWidthPanel"), QStringLiteral("0.01")) << typed;
+            EXPECT_EQ(PageTest::LengthText(page, "LineWidthPanel"), QStringLiteral("0.01")) << typed;
         }
         TypeLength(page, "LineWidthPanel", QStringLiteral("0.8"));
         EXPECT_EQ(work.Width.Value, 80);
@@ -224,7 +208,7 @@ TEST_F(PageTest, OutlineWidthStyleAndColourFollowEachOther) {
         // Only the solid style has a width.
         style->setCurrentIndex(3);
         EXPECT_EQ(work.Style, TPenStyle::DashDot);
-        EXPECT_FALSE(LengthEnabled(page, "LineWidthPanel"));
+        EXPECT_FALSE(PageTest::LengthEnabled(page, "LineWidthPanel"));
         PickColor(color, Q(kBlue));
         EXPECT_EQ(work.Style, TPenStyle::DashDot) << "a dashed outline stays dashed";
         EXPECT_EQ(work.Color, kBlue);
@@ -237,12 +221,12 @@ TEST_F(PageTest, OutlineWidthStyleAndColourFollowEachOther) {
         PickColor(color, Q(kRed));
         EXPECT_EQ(work.Style, TPenStyle::Solid);
         EXPECT_EQ(style->currentIndex(), 0);
-        EXPECT_TRUE(LengthEnabled(page, "LineWidthPanel"));
+        EXPECT_TRUE(PageTest::LengthEnabled(page, "LineWidthPanel"));
         EXPECT_EQ(work.Width.Value, 80) << "the width is kept";
         // Choosing the "なし" style shows no colour.
         style->setCurrentIndex(5);
         EXPECT_TRUE(color->IsNone());
-        EXPECT_FALSE(LengthEnabled(page, "LineWidthPanel"));
+        EXPECT_FALSE(PageTest::LengthEnabled(page, "LineWidthPanel"));
         Child<QPushButton>(&dlg, "OKBtn")->click();
     });
     EXPECT_EQ(rect->LineProperty().Style, TPenStyle::Clear);
@@ -259,7 +243,7 @@ TEST_F(PageTest, RoundingKeepsBothValuesEqualWhileAskedAndGoesBackToZero) {
         auto* same = Child<QCheckBox>(page, "SameCheck");
         TypeLength(page, "CornerXPanel", QStringLiteral("3"));
         EXPECT_EQ(work.Corner, TCoordPoint(300, 300));
-        EXPECT_EQ(Text(page, "CornerYPanel"), QStringLiteral("3.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "CornerYPanel"), QStringLiteral("3.00"));
         TypeLength(page, "CornerYPanel", QStringLiteral("4"));
         EXPECT_EQ(work.Corner, TCoordPoint(400, 400));
 
@@ -271,12 +255,12 @@ TEST_F(PageTest, RoundingKeepsBothValuesEqualWhileAskedAndGoesBackToZero) {
         same->click();
         EXPECT_FALSE(work.Independent);
         EXPECT_EQ(work.Corner, TCoordPoint(400, 400));
-        EXPECT_EQ(Text(page, "CornerYPanel"), QStringLiteral("4.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "CornerYPanel"), QStringLiteral("4.00"));
 
         Child<QPushButton>(page, "ZeroBtn")->click();
         EXPECT_EQ(work.Corner, TCoordPoint(0, 0));
-        EXPECT_EQ(Text(page, "CornerXPanel"), QStringLiteral("0.00"));
-        EXPECT_EQ(Text(page, "CornerYPanel"), QStringLiteral("0.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "CornerXPanel"), QStringLiteral("0.00"));
+        EXPECT_EQ(PageTest::LengthText(page, "CornerYPanel"), QStringLiteral("0.00"));
         TypeLength(page, "CornerXPanel", QStringLiteral("2.5"));
         Child<QPushButton>(&dlg, "OKBtn")->click();
     });
@@ -315,11 +299,11 @@ TEST_F(PageTest, PositionAndSizeStayOnTheCard) {
             const TCoordRect& r = static_cast<TDrawRectangle*>(dlg.Controller().WorkCopy())->RectProperty().Rect;
             EXPECT_EQ(r, c.expected);
             // Every box shows the result.
-            EXPECT_EQ(Text(page, "LeftPanel"), TCoordEditorLogic::FormatHundredths(r.Left().Value));
-            EXPECT_EQ(Text(page, "RightPanel"), TCoordEditorLogic::FormatHundredths(r.Right().Value));
-            EXPECT_EQ(Text(page, "BottomPanel"), TCoordEditorLogic::FormatHundredths(r.Bottom().Value));
-            EXPECT_EQ(Text(page, "WidthPanel"), TCoordEditorLogic::FormatHundredths(r.Right().Value - r.Left().Value));
-            EXPECT_EQ(Text(page, "HeightPanel"), TCoordEditorLogic::FormatHundredths(r.Bottom().Value - r.Top().Value));
+            EXPECT_EQ(PageTest::LengthText(page, "LeftPanel"), TCoordEditorLogic::FormatHundredths(r.Left().Value));
+            EXPECT_EQ(PageTest::LengthText(page, "RightPanel"), TCoordEditorLogic::FormatHundredths(r.Right().Value));
+            EXPECT_EQ(PageTest::LengthText(page, "BottomPanel"), TCoordEditorLogic::FormatHundredths(r.Bottom().Value));
+            EXPECT_EQ(PageTest::LengthText(page, "WidthPanel"), TCoordEditorLogic::FormatHundredths(r.Right().Value - r.Left().Value));
+            EXPECT_EQ(PageTest::LengthText(page, "HeightPanel"), TCoordEditorLogic::FormatHundredths(r.Bottom().Value - r.Top().Value));
             Child<QPushButton>(&dlg, "OKBtn")->click();
         });
         EXPECT_EQ(rect->RectProperty().Rect, c.expected);
@@ -348,7 +332,7 @@ TEST_F(PageTest, WrongLengthsAreRefusedWithTheirMessagesAndKeepTheTabAndTheDialo
             left->setFocus(Qt::TabFocusReason);
             left->selectAll();
             QTest::keyClick(left, Qt::Key_Delete);
-            CommitText(left, QString::fromUtf16(c.typed));
+            PageTest::CommitText(left, QString::fromUtf16(c.typed));
             QTest::keyClick(left, Qt::Key_Tab);
             EXPECT_EQ(Prompt.Messages(), QStringList{QString::fromUtf16(c.message)});
             EXPECT_EQ(left->text(), QStringLiteral("10.00"));
@@ -389,7 +373,7 @@ TEST_F(PageTest, RestoringDefaultsTakesTheDefaultObjectsStylesNotTheTemplates) {
         Child<QPushButton>(page, "DefaultBtn")->click();
         EXPECT_TRUE(Child<QToolButton>(page, "PlainBtn")->isChecked());
         EXPECT_TRUE(Child<TColorBox>(page, "FillColorBox")->IsNone());
-        EXPECT_EQ(Text(page, "LineWidthPanel"), QStringLiteral("0.01"));
+        EXPECT_EQ(PageTest::LengthText(page, "LineWidthPanel"), QStringLiteral("0.01"));
         EXPECT_EQ(Child<TColorBox>(page, "LineColorBox")->Color(), QColor(Qt::black));
         EXPECT_EQ(rect->FillProperty().Kind, TFillKind::Brush) << "shown on the card";
         Child<QPushButton>(&dlg, "OKBtn")->click();

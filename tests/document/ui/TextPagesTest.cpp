@@ -22,22 +22,6 @@
 
 namespace {
 
-QString Text(QWidget* page, const char* host) {
-    QLineEdit* edit = PageTest::LengthEdit(page, host);
-    return edit ? edit->text() : QString();
-}
-
-bool LengthEnabled(QWidget* page, const char* host) {
-    QLineEdit* edit = PageTest::LengthEdit(page, host);
-    return edit && edit->isEnabled();
-}
-
-void CommitText(QWidget* w, const QString& text) {
-    QInputMethodEvent e;
-    e.setCommitString(text);
-    QApplication::sendEvent(w, &e);
-}
-
 // Types a size into the size box and takes it with Enter.
 void TypeSize(QWidget* page, const QString& size) {
     auto* box = PageTest::Child<QComboBox>(page, "FontSizeCombo");
@@ -89,13 +73,13 @@ TEST_F(TextPages, TheTextKindShowsItsFivePagesAndAPointSizeAsWidthAndHeight) {
 
         // Size 12 shows 4.23 mm high and 2.12 mm wide.
         TypeSize(page, QStringLiteral("12"));
-        EXPECT_EQ(Text(page, "CharHeightPanel"), QStringLiteral("4.23"));
-        EXPECT_EQ(Text(page, "CharWidthPanel"), QStringLiteral("2.12"));
+        EXPECT_EQ(PageTest::LengthText(page, "CharHeightPanel"), QStringLiteral("4.23"));
+        EXPECT_EQ(PageTest::LengthText(page, "CharWidthPanel"), QStringLiteral("2.12"));
         EXPECT_EQ(text->CharProperty().FontSize, 12);  // the card shows it at once
         // Editing only the width leaves the height as the point size had it.
         TypeLength(page, "CharWidthPanel", QStringLiteral("3"));
         EXPECT_EQ(Child<QComboBox>(page, "FontSizeCombo")->currentText(), QString());
-        EXPECT_EQ(Text(page, "CharHeightPanel"), QStringLiteral("4.23"));
+        EXPECT_EQ(PageTest::LengthText(page, "CharHeightPanel"), QStringLiteral("4.23"));
         Child<QAbstractButton>(page, "CharCenterBtn")->click();
         Child<QAbstractButton>(page, "BoldBtn")->click();
         Child<QRadioButton>(page, "Rotation90Radio")->click();
@@ -121,9 +105,9 @@ TEST_F(TextPages, AFontWithInternalLeadingKeepsTheCharacterHeightWhenOnlyTheWidt
     text->CharProperty().FontSize = 12;
     RunEdit(*text, [&](TPropEditDlg& dlg) {
         QWidget* page = ShowPage(kPanelCharacter);
-        EXPECT_EQ(Text(page, "CharHeightPanel"), QStringLiteral("4.23"));
+        EXPECT_EQ(PageTest::LengthText(page, "CharHeightPanel"), QStringLiteral("4.23"));
         TypeLength(page, "CharWidthPanel", QStringLiteral("2.5"));
-        EXPECT_EQ(Text(page, "CharHeightPanel"), QStringLiteral("4.23"));
+        EXPECT_EQ(PageTest::LengthText(page, "CharHeightPanel"), QStringLiteral("4.23"));
         Child<QPushButton>(&dlg, "OKBtn")->click();
     });
     EXPECT_EQ(text->CharProperty().FontSize, 0);
@@ -154,8 +138,8 @@ TEST_F(TextPages, TheFrameModeEnablesItsControls) {
             bool operator==(const State&) const = default;
         };
         auto state = [&] {
-            return State{size->isEnabled(), LengthEnabled(page, "CharWidthPanel"), LengthEnabled(page, "CharHeightPanel"),
-                         LengthEnabled(page, "CharIntervalPanel"), wrap->isEnabled(), ratio->isEnabled()};
+            return State{size->isEnabled(), PageTest::LengthEnabled(page, "CharWidthPanel"), PageTest::LengthEnabled(page, "CharHeightPanel"),
+                         PageTest::LengthEnabled(page, "CharIntervalPanel"), wrap->isEnabled(), ratio->isEnabled()};
         };
         EXPECT_EQ(state(), (State{true, true, true, true, true, false}));
         Child<QAbstractButton>(page, "CharIntervalBtn")->click();
@@ -210,7 +194,7 @@ TEST_F(TextPages, TheLinesPageEditsTheLinesVerticallyWhenTheTextIs) {
         edit->setFocus();
         edit->SetCursorPosition(int(edit->Text().size()));
         QTest::keyClick(edit, Qt::Key_Return);
-        CommitText(edit, QStringLiteral(u"千代田一丁目"));
+        PageTest::CommitText(edit, QStringLiteral(u"千代田一丁目"));
         EXPECT_EQ(text->Lines().size(), 2);  // shown on the card at once
         if (!qEnvironmentVariableIsEmpty("MB_GRAB_DIR")) dlg.grab().save(QDir(qEnvironmentVariable("MB_GRAB_DIR")).filePath("text-lines-vertical.png"));
         Child<QPushButton>(&dlg, "OKBtn")->click();
