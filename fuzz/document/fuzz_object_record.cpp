@@ -2,6 +2,7 @@
 // crashing, hanging or allocating without bound, and what it reads must write back stably
 // (reading the written record and writing it again gives the same bytes).
 
+#include "FuzzRecord.h"
 #include "document/DrawGroup.h"
 #include "document/DrawObjManager.h"
 #include "document/DrawRectShape.h"
@@ -37,14 +38,6 @@ void InitializeRegistry() {
     DrawObjManager().Initialize(classes, names);
 }
 
-QByteArray Save(const TDrawObject& object) {
-    QByteArray bytes;
-    BinaryWriter w(&bytes);
-    TSharedImageList shared;
-    object.SaveToStream(w, shared);
-    return bytes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,12 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     object->GetBoundingBox(screen, device);
     (void)object->HitTest(screen, QPoint(10, 10));
 
-    const QByteArray once = Save(*object);
-    BinaryReader again(once);
-    TSharedImageList shared;
-    auto reread = ReadObject(again, shared);
-    if (!again.AtEnd() || Save(*reread) != once) std::abort();
+    QByteArray once;
+    auto reread = RequireStableRecord(*object, &once);
+    if (!reread) return 0;
     auto copy = CloneObject(*reread);
-    if (Save(*copy) != once) std::abort();
+    if (SaveRecord(*copy) != once) std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 // and what it reads must write back stably and answer its boxes and hit tests without
 // overflowing.
 
+#include "FuzzRecord.h"
 #include "document/DrawLine.h"
 #include "document/DrawObjKinds.h"
 #include "document/DrawObjManager.h"
@@ -12,18 +13,6 @@
 #include <QByteArray>
 
 #include <cstdlib>
-
-namespace {
-
-QByteArray Save(const TDrawObject& object) {
-    QByteArray bytes;
-    BinaryWriter w(&bytes);
-    TSharedImageList shared;
-    object.SaveToStream(w, shared);
-    return bytes;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = (RegisterDrawObjKinds(DrawObjManager()), true);
@@ -53,10 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         element.getDrawingBox(box);
     }
 
-    const QByteArray once = Save(*object);
-    BinaryReader again(once);
-    TSharedImageList shared;
-    auto reread = ReadObject(again, shared);
-    if (!again.AtEnd() || Save(*reread) != once) std::abort();
+    RequireStableRecord(*object);
     return 0;
 }

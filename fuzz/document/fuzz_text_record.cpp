@@ -3,6 +3,7 @@
 // reads must write back stably and draw on a small image, whatever sizes, spacing, rotation and
 // lines the record holds.
 
+#include "FuzzRecord.h"
 #include "document/DrawCharacter.h"
 #include "document/DrawObjKinds.h"
 #include "document/DrawObjManager.h"
@@ -27,14 +28,6 @@ namespace {
 // internal leading, the vertical "@" spelling and a name no font has.
 const QString kFonts[] = {QStringLiteral(u"ＭＳ ゴシック"), QStringLiteral(u"ＭＳ 明朝"), QStringLiteral("DejaVu Sans"),
                           QStringLiteral("OCR-B"), QStringLiteral(u"@ＭＳ ゴシック"), QStringLiteral("No Such Font")};
-
-QByteArray Save(const TDrawObject& object) {
-    QByteArray bytes;
-    BinaryWriter w(&bytes);
-    TSharedImageList shared;
-    object.SaveToStream(w, shared);
-    return bytes;
-}
 
 }  // namespace
 
@@ -82,23 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray input("\x02\x00", 2);
     input.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     std::unique_ptr<TDrawObject> object;
-    QByteArray once;
     try {
         BinaryReader r(input);
         TSharedImageList shared;
         object = ReadObject(r, shared);
-        // Lines with bytes that were not Shift-JIS come back as U+FFFD, which cannot be stored.
-        once = Save(*object);
     } catch (const Exception&) {
         return 0;
     }
     auto* text = dynamic_cast<TDrawCharacter*>(object.get());
     if (!text) std::abort();
 
-    BinaryReader again(once);
-    TSharedImageList shared;
-    auto reread = ReadObject(again, shared);
-    if (!again.AtEnd() || Save(*reread) != once) std::abort();
+    // Lines with bytes that were not Shift-JIS come back as U+FFFD, which cannot be stored.
+    if (!RequireStableRecord(*object)) return 0;
 
     // Drawn at 96 dpi on a card-sized image, under one of the known font names.
     TCharProperty& c = text->CharProperty();
