@@ -1,5 +1,6 @@
-# mb_add_library(NAME <lib> [SOURCES_DIR <dir>] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
-# A subsystem library built from every .cpp/.h of its folder (not recursing).
+# mb_add_library(NAME <lib> [SOURCES_DIR <dir>] [SUBDIRS <sub>...] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+# A subsystem library built from every .cpp/.h of its folder (not recursing), plus those of the
+# named subfolders (a library whose parts are grouped in folders: src/document/sheet …).
 # Globbed sources do not re-run moc when a header is added: Ninja's autogen step depends only
 # on the files it read the last time. When the list of a target's sources changes, the step's
 # stamp is removed so that the next build runs it again.
@@ -18,11 +19,15 @@ function(mb_autogen_follow_sources target)
 endfunction()
 
 function(mb_add_library)
-  cmake_parse_arguments(A "" "NAME;SOURCES_DIR" "PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SOURCES_DIR" "SUBDIRS;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
   if(NOT A_SOURCES_DIR)
     set(A_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${A_SOURCES_DIR}/*.cpp ${A_SOURCES_DIR}/*.h)
+  set(globs ${A_SOURCES_DIR}/*.cpp ${A_SOURCES_DIR}/*.h)
+  foreach(sub IN LISTS A_SUBDIRS)
+    list(APPEND globs ${A_SOURCES_DIR}/${sub}/*.cpp ${A_SOURCES_DIR}/${sub}/*.h)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   add_library(${A_NAME} STATIC ${srcs})
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC_LINKS} PRIVATE ${A_PRIVATE_LINKS})

@@ -2,8 +2,8 @@
 // What the object-record fuzz targets share: writing a record, and requiring that a written
 // record reads back to exactly the same bytes (a difference aborts, so libFuzzer reports it).
 
-#include "document/DrawObjManager.h"
-#include "document/SharedImageList.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
 
 #include <QByteArray>

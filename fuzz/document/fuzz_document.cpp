@@ -2,10 +2,10 @@
 // hanging or allocating without bound, and a document it reads must write back stably (reading
 // the written document and writing it again gives the same bytes).
 
-#include "document/DrawGroup.h"
-#include "document/DrawObjManager.h"
-#include "document/DrawRectShape.h"
-#include "document/SheetObject.h"
+#include "document/objects/DrawGroup.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawRectShape.h"
+#include "document/sheet/SheetObject.h"
 #include "foundation/Codec.h"
 #include "graphics/GraphicsOpe.h"
 #include "paper/PaperDef.h"

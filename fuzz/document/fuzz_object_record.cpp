@@ -3,10 +3,10 @@
 // (reading the written record and writing it again gives the same bytes).
 
 #include "FuzzRecord.h"
-#include "document/DrawGroup.h"
-#include "document/DrawObjManager.h"
-#include "document/DrawRectShape.h"
-#include "document/SharedImageList.h"
+#include "document/objects/DrawGroup.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawRectShape.h"
+#include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
 
 #include <QByteArray>

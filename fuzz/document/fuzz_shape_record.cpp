@@ -4,10 +4,10 @@
 // overflowing.
 
 #include "FuzzRecord.h"
-#include "document/DrawLine.h"
-#include "document/DrawObjKinds.h"
-#include "document/DrawObjManager.h"
-#include "document/SharedImageList.h"
+#include "document/objects/DrawLine.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
 
 #include <QByteArray>

@@ -4,11 +4,11 @@
 // lines the record holds.
 
 #include "FuzzRecord.h"
-#include "document/DrawCharacter.h"
-#include "document/DrawObjKinds.h"
-#include "document/DrawObjManager.h"
-#include "document/DrawingContext.h"
-#include "document/SharedImageList.h"
+#include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawingContext.h"
+#include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
 #include "graphics/Canvas.h"
 #include "graphics/FontAlias.h"

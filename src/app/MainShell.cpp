@@ -1,7 +1,7 @@
 #include "app/MainShell.h"
 
-#include "document/PrintedSide.h"
-#include "document/SheetObject.h"
+#include "document/sheet/PrintedSide.h"
+#include "document/sheet/SheetObject.h"
 #include "foundation/Environ.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/EnvironDlg.h"

@@ -1,8 +1,8 @@
 #include "cli/CliDocument.h"
 
-#include "document/DrawObjKinds.h"
-#include "document/DrawObjManager.h"
-#include "document/SheetObject.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/sheet/SheetObject.h"
 #include "paper/PaperDef.h"
 
 void RegisterCliDocumentKinds() {

@@ -4,9 +4,9 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliDocument.h"
-#include "document/DrawGroup.h"
-#include "document/DrawObjManager.h"
-#include "document/SheetObject.h"
+#include "document/objects/DrawGroup.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/sheet/SheetObject.h"
 #include "graphics/Illust.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliDocument.h"
-#include "document/PrintedSide.h"
-#include "document/SheetObject.h"
+#include "document/sheet/PrintedSide.h"
+#include "document/sheet/SheetObject.h"
 #include "graphics/Canvas.h"
 #include "graphics/GraphicsOpe.h"
 

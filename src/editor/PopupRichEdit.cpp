@@ -1,7 +1,7 @@
 #include "editor/PopupRichEdit.h"
 
-#include "document/CardObject.h"
-#include "document/DrawCharacter.h"
+#include "document/sheet/CardObject.h"
+#include "document/objects/DrawCharacter.h"
 #include "foundation/Coordinate.h"
 #include "foundation/Geometry.h"
 #include "foundation/UserPrompt.h"

@@ -1,6 +1,6 @@
 #include "editor/PropEditDlg.h"
 
-#include "document/CardObject.h"
+#include "document/sheet/CardObject.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/PaintablePanel.h"
 

@@ -4,7 +4,7 @@
 // start-up, after the kinds have registered their panel forms, and frees it at shutdown before
 // the forms (PropPanelRegistry().ReleaseForms()).
 
-#include "document/DrawObjManager.h"
+#include "document/objects/DrawObjManager.h"
 #include "editor/PropEditor.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "editor/PropEditor.h"
 
-#include "document/CardObject.h"
-#include "document/DrawObjManager.h"
-#include "document/DrawingContext.h"
+#include "document/sheet/CardObject.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawingContext.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/PaintablePanel.h"
 #include "graphics/Canvas.h"

@@ -2,8 +2,8 @@
 // paper shows every card where the paper's geometry puts it.
 
 #include "common/TestUtil.h"
-#include "document/SheetManager.h"
-#include "document/SheetObject.h"
+#include "document/sheet/SheetManager.h"
+#include "document/sheet/SheetObject.h"
 #include "graphics/Illust.h"
 #include "paper/PaperDef.h"
 

@@ -5,9 +5,9 @@
 #include "SheetFixtures.h"
 
 #include "common/TestUtil.h"
-#include "document/CardObject.h"
-#include "document/CardOperations.h"
-#include "document/DrawGroup.h"
+#include "document/sheet/CardObject.h"
+#include "document/operations/CardOperations.h"
+#include "document/objects/DrawGroup.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "CardEditFixture.h"
 
-#include "document/DrawRectangle.h"
+#include "document/objects/DrawRectangle.h"
 
-#include "document/RectProperty.h"
+#include "document/properties/RectProperty.h"
 
 #include <functional>
 

@@ -3,8 +3,8 @@
 
 #include "SheetFixtures.h"
 
-#include "document/DrawingContext.h"
-#include "document/InvalidElement.h"
+#include "document/objects/DrawingContext.h"
+#include "document/objects/InvalidElement.h"
 #include "graphics/Canvas.h"
 #include "graphics/GraphicsOpe.h"
 

@@ -4,8 +4,8 @@
 #include "SheetFixtures.h"
 
 #include "common/TestUtil.h"
-#include "document/CardOperations.h"
-#include "document/SharedImageList.h"
+#include "document/operations/CardOperations.h"
+#include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
 #include "graphics/Illust.h"
 

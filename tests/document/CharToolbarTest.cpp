@@ -3,11 +3,11 @@
 
 #include "SheetFixtures.h"
 
-#include "document/CardEdCharExt.h"
-#include "document/CardObject.h"
-#include "document/DrawCharacter.h"
-#include "document/DrawObjList.h"
-#include "document/DrawRectangle.h"
+#include "document/operations/CardEdCharExt.h"
+#include "document/sheet/CardObject.h"
+#include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawObjList.h"
+#include "document/objects/DrawRectangle.h"
 
 #include <QObject>
 

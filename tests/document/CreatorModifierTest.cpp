@@ -3,8 +3,8 @@
 #include "TestKinds.h"
 
 #include "common/ScriptedPrompt.h"
-#include "document/DrawRectShapeCreator.h"
-#include "document/RectShapeModifier.h"
+#include "document/operations/DrawRectShapeCreator.h"
+#include "document/operations/RectShapeModifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/DrawingContext.h"
+#include "document/objects/DrawingContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // choice, the smaller scale winning at a corner, the side of the drag kept when a corner
 // crosses the fixed edges, and images without a size.
 
-#include "document/ImageModifier.h"
+#include "document/operations/ImageModifier.h"
 
 #include <gtest/gtest.h>
 

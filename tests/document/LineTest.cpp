@@ -4,10 +4,10 @@
 #include "ShapeTestUtil.h"
 #include "TestKinds.h"
 
-#include "document/DrawLine.h"
-#include "document/DrawingContext.h"
-#include "document/LineGeometry.h"
-#include "document/LineModifier.h"
+#include "document/objects/DrawLine.h"
+#include "document/objects/DrawingContext.h"
+#include "document/objects/LineGeometry.h"
+#include "document/operations/LineModifier.h"
 
 #include <gtest/gtest.h>
 

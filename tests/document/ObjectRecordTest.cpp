@@ -4,7 +4,7 @@
 #include "TestKinds.h"
 #include "common/TestUtil.h"
 
-#include "document/SharedImageList.h"
+#include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "TestKinds.h"
 
-#include "document/RectProperty.h"
+#include "document/properties/RectProperty.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "TestKinds.h"
 
-#include "document/DrawingContext.h"
-#include "document/InvalidElement.h"
+#include "document/objects/DrawingContext.h"
+#include "document/objects/InvalidElement.h"
 #include "graphics/Canvas.h"
 #include "graphics/GraphicsOpe.h"
 

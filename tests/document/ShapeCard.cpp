@@ -2,9 +2,9 @@
 
 #include "ShapeTestUtil.h"
 
-#include "document/DrawEllipse.h"
-#include "document/DrawLine.h"
-#include "document/DrawRectangle.h"
+#include "document/objects/DrawEllipse.h"
+#include "document/objects/DrawLine.h"
+#include "document/objects/DrawRectangle.h"
 
 #include <gtest/gtest.h>
 

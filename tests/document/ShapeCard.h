@@ -3,7 +3,7 @@
 // and arrows, and the checks of its rendering; used by the recorder test and by the test of
 // the command-line tool's render command.
 
-#include "document/DrawObject.h"
+#include "document/objects/DrawObject.h"
 #include "foundation/Geometry.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "SheetFixtures.h"
 #include "ShapeCard.h"
 
-#include "document/CardObject.h"
+#include "document/sheet/CardObject.h"
 
 #include <QProcess>
 

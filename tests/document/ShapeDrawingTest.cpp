@@ -4,8 +4,8 @@
 
 #include "ShapeTestUtil.h"
 
-#include "document/DrawEllipse.h"
-#include "document/DrawRectangle.h"
+#include "document/objects/DrawEllipse.h"
+#include "document/objects/DrawRectangle.h"
 
 #include <gtest/gtest.h>
 

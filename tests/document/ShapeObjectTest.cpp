@@ -6,13 +6,13 @@
 #include "common/TestUtil.h"
 
 #include "common/ScriptedPrompt.h"
-#include "document/DrawRectShapeCreator.h"
+#include "document/operations/DrawRectShapeCreator.h"
 
-#include "document/DrawEllipse.h"
-#include "document/DrawLine.h"
-#include "document/DrawObjKinds.h"
-#include "document/DrawRectangle.h"
-#include "document/DrawingContext.h"
+#include "document/objects/DrawEllipse.h"
+#include "document/objects/DrawLine.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/DrawRectangle.h"
+#include "document/objects/DrawingContext.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "ShapeTestUtil.h"
 
-#include "document/ArrowProperty.h"
-#include "document/FillProperty.h"
-#include "document/LineProperty.h"
-#include "document/RoundProperty.h"
-#include "document/StEdProperty.h"
+#include "document/properties/ArrowProperty.h"
+#include "document/properties/FillProperty.h"
+#include "document/properties/LineProperty.h"
+#include "document/properties/RoundProperty.h"
+#include "document/properties/StEdProperty.h"
 
 #include <gtest/gtest.h>
 

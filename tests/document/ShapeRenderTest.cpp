@@ -6,7 +6,7 @@
 #include "ShapeTestUtil.h"
 #include "TestKinds.h"
 
-#include "document/DrawingContext.h"
+#include "document/objects/DrawingContext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // keeps what it is handed, a white image with a canvas at a resolution, and byte helpers.
 
 #include "common/TestUtil.h"
-#include "document/SharedImageList.h"
+#include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
 #include "graphics/Canvas.h"
 #include "graphics/GraphicsOpe.h"

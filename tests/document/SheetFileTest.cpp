@@ -4,8 +4,8 @@
 #include "SheetFixtures.h"
 
 #include "common/TestUtil.h"
-#include "document/CardOperations.h"
-#include "document/SheetManager.h"
+#include "document/operations/CardOperations.h"
+#include "document/sheet/SheetManager.h"
 #include "foundation/Codec.h"
 #include "foundation/Stream.h"
 #include "graphics/Illust.h"

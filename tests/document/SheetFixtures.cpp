@@ -1,6 +1,6 @@
 #include "SheetFixtures.h"
 
-#include "document/SheetManager.h"
+#include "document/sheet/SheetManager.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 #include "TestKinds.h"
 
 #include "common/ScriptedPrompt.h"
-#include "document/SheetObject.h"
+#include "document/sheet/SheetObject.h"
 #include "paper/PaperDef.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "TestKinds.h"
 
-#include "document/DrawObjKinds.h"
-#include "document/SharedImageList.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
 
 const TPropertyClass& TTestStyleProperty::Class() {

@@ -3,9 +3,9 @@
 // flag and rectangle properties, one that adds a style property, and a registry that holds the
 // program's kinds at their numbers and these two after them.
 
-#include "document/DrawGroup.h"
-#include "document/DrawObjManager.h"
-#include "document/DrawRectShape.h"
+#include "document/objects/DrawGroup.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawRectShape.h"
 
 #include <gtest/gtest.h>
 

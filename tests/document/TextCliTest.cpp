@@ -4,8 +4,8 @@
 
 #include "SheetFixtures.h"
 
-#include "document/CardObject.h"
-#include "document/DrawCharacter.h"
+#include "document/sheet/CardObject.h"
+#include "document/objects/DrawCharacter.h"
 
 #include <QImage>
 #include <QImageReader>

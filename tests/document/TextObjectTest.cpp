@@ -8,9 +8,9 @@
 #include "common/TestUtil.h"
 
 #include "common/ScriptedPrompt.h"
-#include "document/DrawCharacter.h"
-#include "document/DrawObjKinds.h"
-#include "document/DrawingContext.h"
+#include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/DrawingContext.h"
 #include "foundation/Codec.h"
 #include "foundation/Geometry.h"
 #include "graphics/FontAlias.h"

@@ -4,7 +4,7 @@
 #include "PropEditTestKit.h"
 
 #include "common/ScriptedPrompt.h"
-#include "document/DrawCharacter.h"
+#include "document/objects/DrawCharacter.h"
 #include "editor/PopupRichEdit.h"
 #include "foundation/Geometry.h"
 #include "graphics/FontAlias.h"

@@ -2,8 +2,8 @@
 
 #include "common/ScriptedPrompt.h"
 #include "common/TestUtil.h"
-#include "document/CardOperations.h"
-#include "document/RectProperty.h"
+#include "document/operations/CardOperations.h"
+#include "document/properties/RectProperty.h"
 #include "editor/PropEditDlg.h"
 #include "foundation/ui/PaintablePanel.h"
 

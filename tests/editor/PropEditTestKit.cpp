@@ -1,7 +1,7 @@
 #include "PropEditTestKit.h"
 
-#include "document/RectProperty.h"
-#include "document/SheetManager.h"
+#include "document/properties/RectProperty.h"
+#include "document/sheet/SheetManager.h"
 #include "paper/PaperDef.h"
 #include "graphics/GraphicsOpe.h"
 

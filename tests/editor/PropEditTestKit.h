@@ -6,11 +6,11 @@
 // makes the input invalid) and the position panel (the rectangle's left edge, a geometry
 // property).
 
-#include "document/CardObject.h"
-#include "document/SheetObject.h"
-#include "document/DrawGroup.h"
-#include "document/DrawObjManager.h"
-#include "document/DrawRectShape.h"
+#include "document/sheet/CardObject.h"
+#include "document/sheet/SheetObject.h"
+#include "document/objects/DrawGroup.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawRectShape.h"
 #include "editor/PropEditor.h"
 
 #include <QCheckBox>

@@ -1,0 +1,36 @@
+#include "document/objects/DrawObjKinds.h"
+
+#include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawEllipse.h"
+#include "document/objects/DrawGroup.h"
+#include "document/objects/DrawLine.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawRectangle.h"
+
+TDrawObjKinds ProgramDrawObjKinds() {
+    TDrawObjKinds kinds;
+    kinds.Classes = {
+        &TDrawGroup::Class(),      // 0
+        &TDrawLine::Class(),       // 1
+        &TDrawCharacter::Class(),  // 2
+        &TDrawRectangle::Class(),  // 3
+        &TDrawEllipse::Class(),    // 4
+        nullptr,                   // 5 画像
+        nullptr,                   // 6 OLE (reserved)
+        nullptr,                   // 7 ナンバリング
+        nullptr,                   // 8 差込文字
+        nullptr,                   // 9 バーコード (reserved)
+        nullptr,                   // 10 差込バーコード
+        nullptr,                   // 11 差込画像
+    };
+    kinds.Names = {QStringLiteral(u"グループ"),       QStringLiteral(u"線"),       QStringLiteral(u"文字"),
+                   QStringLiteral(u"四角形"),         QStringLiteral(u"楕円"),     QStringLiteral(u"画像"),
+                   QStringLiteral("OLE"),             QStringLiteral(u"ナンバリング"), QStringLiteral(u"差込文字"),
+                   QStringLiteral(u"バーコード"),     QStringLiteral(u"差込バーコード"), QStringLiteral(u"差込画像")};
+    return kinds;
+}
+
+void RegisterDrawObjKinds(TDrawObjManager& manager) {
+    const TDrawObjKinds kinds = ProgramDrawObjKinds();
+    manager.Initialize(kinds.Classes, kinds.Names);
+}
