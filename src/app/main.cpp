@@ -14,7 +14,11 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <signal.h>
+
 int main(int argc, char** argv) {
+    // A save beyond the file-size limit fails with EFBIG and is reported instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
