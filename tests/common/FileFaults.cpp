@@ -1,5 +1,7 @@
 #include "common/FileFaults.h"
 
+#include "foundation/FileUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,23 +22,28 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 }  // namespace
 
-std::vector<TBadTarget> MakeBadTargets(const QString& folder) {
+std::vector<TBadTarget> MakeBadTargets(const QString& folder, const QString& suffix) {
     std::vector<TBadTarget> targets;
-    const QString fifo = folder + QStringLiteral("/fifo.out");
+    const QString fifo = folder + QStringLiteral("/fifo") + suffix;
     if (::mkfifo(native(fifo).constData(), 0644) == 0) {
         targets.push_back({"FIFO", fifo});
-        const QString link = folder + QStringLiteral("/fifo-link.out");
+        const QString link = folder + QStringLiteral("/fifo-link") + suffix;
         if (::symlink(native(fifo).constData(), native(link).constData()) == 0) targets.push_back({"link to a FIFO", link});
     }
-    const QString dir = folder + QStringLiteral("/folder.out");
+    const QString dir = folder + QStringLiteral("/folder") + suffix;
     if (QDir().mkpath(dir)) targets.push_back({"folder", dir});
-    const QString device = folder + QStringLiteral("/null.out");
+    const QString device = folder + QStringLiteral("/null") + suffix;
     if (::mknod(native(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
         targets.push_back({"device", device});
-        const QString link = folder + QStringLiteral("/null-link.out");
+        const QString link = folder + QStringLiteral("/null-link") + suffix;
         if (::symlink(native(device).constData(), native(link).constData()) == 0) targets.push_back({"link to a device", link});
     }
     return targets;
+}
+
+QString BadTargetReason(const TBadTarget& target) {
+    const QByteArray what(target.What);
+    return FileErrorReason(what.contains("FIFO") ? kFileIsFifo : what.contains("device") ? kFileIsDevice : EISDIR);
 }
 
 QString Identity(const QString& path) {

@@ -13,9 +13,11 @@ struct TBadTarget {
 };
 
 // In folder: a FIFO, a folder, a symbolic link to the FIFO and, as root, a character device
-// like /dev/null (1, 3) and a symbolic link to it. Nothing points outside the folder, so a
-// writer that wrongly replaces a target harms only the test.
-std::vector<TBadTarget> MakeBadTargets(const QString& folder);
+// like /dev/null (1, 3) and a symbolic link to it, all named …suffix. Nothing points outside the
+// folder, so a writer that wrongly replaces a target harms only the test.
+std::vector<TBadTarget> MakeBadTargets(const QString& folder, const QString& suffix = QStringLiteral(".out"));
+// The reason the writers give for such a target (FileErrorReason of its kind).
+QString BadTargetReason(const TBadTarget& target);
 
 // The kind, inode and device numbers of what is at path (without following a link), to see
 // that a refused write left it as it was.

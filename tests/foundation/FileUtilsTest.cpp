@@ -209,10 +209,8 @@ TEST_F(FileUtilsTest, OnlyRegularFilesAreOpenedForReadingAndNothingWaits) {
     };
     std::vector<Case> cases = {{path(QStringLiteral(u"文書.vmd")), 0}, {path(QStringLiteral("missing")), ENOENT}};
     for (const TBadTarget& t : bad) {
-        const QString what = QString::fromLatin1(t.What);
-        cases.push_back({t.Path, what.contains(QLatin1String("FIFO")) ? kFileIsFifo
-                                 : what.contains(QLatin1String("device")) ? kFileIsDevice
-                                                                          : EISDIR});
+        const QByteArray what(t.What);
+        cases.push_back({t.Path, what.contains("FIFO") ? kFileIsFifo : what.contains("device") ? kFileIsDevice : EISDIR});
     }
     for (const Case& c : cases) {
         QFile file;
@@ -240,10 +238,7 @@ TEST_F(FileUtilsTest, NoWriterReplacesWhatIsNoRegularFile) {
     for (const TBadTarget& t : targets) {
         SCOPED_TRACE(t.What);
         const QString before = Identity(t.Path);
-        const QString kind = QString::fromLatin1(t.What);
-        const QString reason = kind.contains(QLatin1String("FIFO")) ? QStringLiteral(u"FIFO（名前付きパイプ）で、通常のファイルではありません")
-                               : kind.contains(QLatin1String("device")) ? QStringLiteral(u"デバイスで、通常のファイルではありません")
-                                                                        : FileErrorReason(EISDIR);
+        const QString reason = BadTargetReason(t);
         try {
             WriteFileSafely(t.Path, QByteArray("x"));
             ADD_FAILURE() << "written";

@@ -22,7 +22,7 @@ QSizeF PrintedPaperSize(const TSheetObject& sheet);
 // every label of the page. The sheet's own settings are left as they were.
 std::unique_ptr<TGraphicsRecorder> RecordPrintedSide(TSheetObject& sheet, bool backSide, int k, bool printFrames);
 
-// Images of a whole paper are held in memory whole: 512 MiB at most (A4 up to about 1150 dpi).
+// Images of a whole paper are held in memory whole: 512 MiB at most (A4 up to 1178 dpi).
 inline constexpr int64_t kMaxPrintedImageBytes = int64_t(512) << 20;
 // The highest resolution at which an image of the paper stays within that bound.
 int MaxPrintedImageDpi(const QSizeF& paperMm);
