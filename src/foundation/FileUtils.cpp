@@ -74,11 +74,15 @@ QString FileErrorReason(int code) {
 }
 
 int OpenRegularFile(const QString& path, QFile& file) {
-    // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; nothing is read before the
-    // kind of file is known.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno;
+    const QByteArray name = QFile::encodeName(path);
     struct stat st {};
+    // A device is not even opened (opening some has effects of its own); O_NONBLOCK keeps the
+    // open of a FIFO that appears meanwhile from waiting for a writer, and the kind is checked
+    // again on what was opened.
+    if (::stat(name.constData(), &st) != 0) return errno;
+    if (const int reason = modeReason(st.st_mode)) return reason;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno;
     const int reason = ::fstat(fd, &st) != 0 ? errno : modeReason(st.st_mode);
     if (reason == 0) {
         // Back to blocking reads for the regular file.

@@ -50,7 +50,7 @@ inline constexpr int kFileIsSocket = -3;
 QString FileErrorReason(int code);
 
 // Opens an existing file for reading (symbolic links followed) when it is a regular file. The
-// open never waits: a FIFO, device or socket is refused at once without being read. Returns 0
+// open never waits: a FIFO, device or socket is refused at once without being opened. Returns 0
 // with `file` open, else the reason (an errno value or one of the kFileIs… codes).
 int OpenRegularFile(const QString& path, QFile& file);
 
