@@ -133,7 +133,9 @@ bool TSafeSaveFile::Open() {
     errno = 0;
     // Unbuffered: every write reaches the file at once, so errno still holds its failure.
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int err = errno;
+        int err = errno;
+        // QSaveFile refuses a read-only target by itself, without a system call that fails.
+        if (err == 0 && ::access(QFile::encodeName(m_path).constData(), W_OK) != 0 && errno != ENOENT) err = errno;
         const QString qtReason = m_file->errorString();
         m_file.reset();
         m_failed = true;
