@@ -149,6 +149,7 @@ QStringList TStrFilter::number() { return {QString::number(integerArgument())}; 
 // error.
 int TStrFilter::integerArgument() {
     skipWhite();
+    if (atEnd()) fail(QStringLiteral(u"関数引数が終了していません"));
     bool negative = false;
     if (peek() == u'-') {
         negative = true;
