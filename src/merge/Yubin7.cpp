@@ -237,21 +237,6 @@ QString DropPrefixes(const QString& text) {
     return RemoveChars(out, u"字町");
 }
 
-bool IsBlockStart(const QString& text, qsizetype k) {
-    if (k < 0 || k >= text.size()) return false;
-    const QChar c = text.at(k);
-    if (isDigitAny(c)) return true;
-    const QStringView two = QStringView(text).mid(k, 2);
-    if (two == u"丁目" || two == u"番地" || two == u"地割") return true;
-    return in(u"丁番号のノﾉ-－ーｰ", c);
-}
-
-qsizetype BlockStart(const QString& text) {
-    for (qsizetype k = 0; k < text.size(); ++k)
-        if (IsBlockStart(text, k)) return k;
-    return text.size();
-}
-
 qsizetype FirstDigit(const QString& text) {
     for (qsizetype k = 0; k < text.size(); ++k)
         if (isDigitAny(text.at(k))) return k;
@@ -314,9 +299,9 @@ QString TYubin7::prefectureOfCity(const QString& address) {
     };
     QStringList texts{address};
     const qsizetype county = address.indexOf(u'郡');
-    if (county >= 0 && county < yubin::BlockStart(address)) texts.append(address.mid(county + 1));
+    if (county >= 0 && county < yubin::FirstDigit(address)) texts.append(address.mid(county + 1));
     for (const QString& t : std::as_const(texts)) {
-        const qsizetype bs = yubin::BlockStart(t);
+        const qsizetype bs = yubin::FirstDigit(t);
         // A city name as written.
         for (qsizetype p = 0; p < bs; ++p)
             if (in(kCityEnds, t.at(p)))
@@ -342,7 +327,7 @@ QString TYubin7::prefectureOfCity(const QString& address) {
 }
 
 bool TYubin7::cityFrom(const QString& address, qsizetype start, const QString& pref, TFound& found) {
-    const qsizetype bs = yubin::BlockStart(address);
+    const qsizetype bs = yubin::FirstDigit(address);
     for (qsizetype p = start; p < bs; ++p) {
         if (!in(kCityEnds, address.at(p))) continue;
         const QString cand = address.mid(start, p - start + 1);
@@ -380,7 +365,7 @@ bool TYubin7::findCity(const QString& address, const QString& pref, TFound& foun
     }
     for (qsizetype s : starts)
         if (cityFrom(address, s, pref, found)) return true;
-    const qsizetype bs = yubin::BlockStart(address);
+    const qsizetype bs = yubin::FirstDigit(address);
     const qsizetype county = address.indexOf(u'郡', starts.front());
     if (county >= 0 && county < bs && cityFrom(address, county + 1, pref, found)) return true;
     // Last: the text after the first 市区町村 character (or the county) as a town name.

@@ -27,12 +27,9 @@ QString KeToGa(const QString& text);
 QString KeRemove(const QString& text);
 // Without every 大字 and 小字, then without every 字 and 町.
 QString DropPrefixes(const QString& text);
-// True when the block numbers start at position k: a digit of either width, 丁目, 番地,
-// 地割, or one of 丁番号のノﾉ-－ーｰ.
-bool IsBlockStart(const QString& text, qsizetype k);
-// The first position that starts the block numbers, or the length of the text.
-qsizetype BlockStart(const QString& text);
-// The first position of a digit of either width, or the length of the text.
+// The first position of a digit of either width, or the length of the text. Names (city,
+// town) are searched up to there: の, ノ, ー, 丁 and 番 occur in names themselves (紀の川市,
+// 丸の内, 虎ノ門, 四番町), so they cannot mark where the block numbers begin.
 qsizetype FirstDigit(const QString& text);
 
 // True when the block-number condition of an entry ("（１～３丁目、５丁目）", "（その他）",

@@ -3,6 +3,7 @@
 #include "foundation/TextUtils.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ TEST_F(Yubin7Test, FindsTheCodeOfAnAddress) {
         {u"東京都千代田区丸の内２丁目７番２号", u"", "1000005", u"千代田区"},
         {u"東京都港区虎ノ門一丁目", u"", "1050001", u"港区"},
         {u"東京都千代田区四番町５", u"", "1020081", u"千代田区"},
+        {u"和歌山県紀の川市後田4-2", u"", "6496622", u"紀の川市"},
         // Kanji numerals matched against digits: 札幌 北一条西 (北1条西 in the address).
         {u"北海道札幌市中央区北1条西2丁目", u"", "0600001", u"札幌市中央区"},
         // A town split by block ranges (1～19丁目 / 20～28丁目), kanji numerals too.
@@ -107,10 +109,9 @@ TEST(Yubin7Text, CharacterOperations) {
     EXPECT_EQ(yubin::KeRemove(S(u"霞が関ヶケ")), S(u"霞関"));
     EXPECT_EQ(yubin::DropPrefixes(S(u"大字上野字下小字中町")), S(u"上野下中"));
     EXPECT_EQ(yubin::Trim(S(u" 　a b　 ")), S(u"a b"));
-    EXPECT_EQ(yubin::BlockStart(S(u"霞が関１丁目")), 3);
-    EXPECT_EQ(yubin::BlockStart(S(u"丸の内")), 1);
-    EXPECT_EQ(yubin::BlockStart(S(u"大字上野番地")), 4);
-    EXPECT_EQ(yubin::BlockStart(S(u"上野")), 2);
+    EXPECT_EQ(yubin::FirstDigit(S(u"霞が関１丁目")), 3);
+    EXPECT_EQ(yubin::FirstDigit(S(u"丸の内2")), 3);
+    EXPECT_EQ(yubin::FirstDigit(S(u"上野")), 2);
 }
 
 TEST(Yubin7Text, BlockNumberConditions) {
@@ -156,6 +157,38 @@ TEST(Yubin7Dictionary, MissingOrForeignFileFindsNothing) {
     f.close();
     TYubinDictionary foreign(f.fileName());
     EXPECT_FALSE(foreign.IsOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// 200 real addresses from all 47 prefectures, written as users write them, with the codes the
+// source data gives (tools/make_postal_address_table.py).
+TEST_F(Yubin7Test, RealAddressesAsUsersWriteThem) {
+    QFile f(QStringLiteral(MB_TEST_SOURCE_DIR "/fixtures/postal_addresses.tsv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TYubin7 y(*dict);
+    int total = 0, failed = 0;
+    QSet<QString> prefectures;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const QStringList c = line.split(u'\t');
+        ASSERT_EQ(c.size(), 4) << line.toStdString();
+        ++total;
+        TYubin7::TFound found;
+        const QString zip = y.FindZip7(c[0], c[1], &found);
+        prefectures.insert(found.Todoufuken);
+        if (zip != c[2]) {
+            ++failed;
+            ADD_FAILURE() << c[3].toStdString() << ": " << c[0].toStdString() << " (" << c[1].toStdString() << ") gave \""
+                          << zip.toStdString() << "\", expected " << c[2].toStdString();
+        }
+    }
+    EXPECT_EQ(total, 200);
+    EXPECT_EQ(prefectures.size(), 47);
+    EXPECT_EQ(failed, 0);
 }
 
 }  // namespace
