@@ -402,9 +402,21 @@ QString TYubin7::matchBlocks(const QString& pref, const QString& city, const QSt
 }
 
 QString TYubin7::townCode(const QString& pref, const QString& city, const QString& form) {
+    auto hasPrefix = [&](qsizetype c) {
+        const QString town = yubin::Trim(form.left(c));
+        return !town.isEmpty() && m_dict.Count(TIndex::iTodoShikuCyou, {pref, city, town}, TRange::Prefix, 1) > 0;
+    };
     // The town is the longest beginning of the text before its first digit that names one:
-    // town names themselves contain の, ノ, ー and 番 (丸の内, 虎ノ門, 四番町).
-    for (qsizetype c = yubin::FirstDigit(form); c >= 1; --c) {
+    // town names themselves contain の, ノ, ー and 番 (丸の内, 虎ノ門, 四番町). No town starts
+    // with a longer beginning than the longest one that starts a town (with 町 appended or
+    // not), so the search starts there, found by halving.
+    qsizetype lo = 0, hi = yubin::FirstDigit(form);
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (hasPrefix(mid)) lo = mid;
+        else hi = mid - 1;
+    }
+    for (qsizetype c = lo; c >= 1; --c) {
         QString town = yubin::Trim(form.left(c));
         if (town.isEmpty()) continue;
         QStringList codes = m_dict.Zip7s(TIndex::iTodoShikuCyou, {pref, city, town}, TRange::Exact);
@@ -431,7 +443,8 @@ QString TYubin7::findTown(const QString& pref, const QString& city, const QStrin
                                        digitsToKanji(t),
                                        yubin::DropPrefixes(t)};
     for (size_t f = 0; f < forms.size(); ++f) {
-        if (forms[f].isEmpty() || (f > 0 && forms[f] == forms[f - 1])) continue;
+        // A form met before would fail again.
+        if (forms[f].isEmpty() || std::find(forms.begin(), forms.begin() + f, forms[f]) != forms.begin() + f) continue;
         if (QString zip = townCode(pref, city, forms[f]); !zip.isEmpty()) return zip;
     }
     const QStringList codes = m_dict.Zip7s(TIndex::iTodoShikuCyou, {pref, city, kNotListed}, TRange::Exact);

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
 
 struct TIndexDef {
@@ -89,14 +91,14 @@ QString TYubinDictionary::where(TIndex index, int keyFields, TRange range, bool 
     return sql + QStringLiteral(" ORDER BY ") + order;
 }
 
-sqlite3_stmt* TYubinDictionary::statement(const QString& sql) {
-    if (sqlite3_stmt* st = m_statements.value(sql)) return st;
+sqlite3_stmt* TYubinDictionary::statement(uint32_t id, const QString& sql) {
+    if (sqlite3_stmt* st = m_statements.value(id)) return st;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(m_db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         return nullptr;
     }
-    m_statements.insert(sql, st);
+    m_statements.insert(id, st);
     return st;
 }
 
@@ -112,12 +114,35 @@ void TYubinDictionary::bindKey(sqlite3_stmt* st, const QStringList& key, TRange 
     }
 }
 
+// A statement's cache number: what it selects, its index, key length and range.
+static uint32_t statementId(int what, TYubinDictionary::TIndex index, qsizetype keyFields, TYubinDictionary::TRange range) {
+    return uint32_t(what) << 16 | uint32_t(index) << 8 | uint32_t(keyFields) << 1 | uint32_t(range == TYubinDictionary::TRange::Prefix);
+}
+
+QString TYubinDictionary::memoKey(char kind, TIndex index, TRange range, int limit, const QStringList& key) {
+    QString k;
+    k.reserve(32);
+    k += QChar(kind);
+    k += QChar(u'0' + int(index));
+    k += QChar(range == TRange::Prefix ? u'p' : u'e');
+    k += QString::number(limit);
+    for (const QString& part : key) {
+        k += QChar(0x1f);
+        k += part;
+    }
+    return k;
+}
+
 std::vector<TYubinDictionary::TEntry> TYubinDictionary::Lookup(TIndex index, const QStringList& key, TRange range, int limit) {
     std::vector<TEntry> out;
     if (!m_db || key.isEmpty() || key.size() > int(indexDef(index).fields.size())) return out;
-    const QString sql = QStringLiteral("SELECT ID, Todoufuken, Shikucyouson, Cyouiki, ZIP5, ZIP7, Banchi") +
-                        where(index, int(key.size()), range, true) + QStringLiteral(" LIMIT ?20");
-    sqlite3_stmt* st = statement(sql);
+    const QString memo = memoKey('L', index, range, limit, key);
+    if (auto it = m_entryMemo.constFind(memo); it != m_entryMemo.cend()) return *it;
+    const uint32_t id = statementId(0, index, key.size(), range);
+    sqlite3_stmt* st = m_statements.value(id);
+    if (!st)
+        st = statement(id, QStringLiteral("SELECT ID, Todoufuken, Shikucyouson, Cyouiki, ZIP5, ZIP7, Banchi") +
+                               where(index, int(key.size()), range, true) + QStringLiteral(" LIMIT ?20"));
     if (!st) return out;
     TReset reset{st};
     bindKey(st, key, range);
@@ -134,6 +159,8 @@ std::vector<TYubinDictionary::TEntry> TYubinDictionary::Lookup(TIndex index, con
         e.Banchi = text(st, 6);
         out.push_back(std::move(e));
     }
+    if (m_entryMemo.size() >= kMemoLimit / 10) m_entryMemo.clear();
+    m_entryMemo.insert(memo, out);
     return out;
 }
 
@@ -150,13 +177,20 @@ QStringList TYubinDictionary::Zip7s(TIndex index, const QStringList& key, TRange
 
 QStringList TYubinDictionary::Distinct(TIndex index, const QStringList& key, TRange range, const char* field, int limit) {
     if (!m_db || key.isEmpty() || key.size() > int(indexDef(index).fields.size())) return {};
-    const QString memoKey = QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f").arg(int(index)).arg(int(range)).arg(QLatin1String(field)).arg(limit) +
-                            key.join(QChar(0x1f));
-    if (auto it = m_memo.constFind(memoKey); it != m_memo.cend()) return *it;
-    const QString sql = QStringLiteral("SELECT DISTINCT %1").arg(QLatin1String(field)) + where(index, int(key.size()), range, false) +
-                        QStringLiteral(" LIMIT ?20");
+    // The fields asked for, by number (for the memo and the statement cache).
+    static const char* const kFields[] = {"ID", "Todoufuken", "Shikucyouson", "ZIP7 || ID"};
+    int what = 0;
+    while (what < 4 && std::strcmp(kFields[what], field) != 0) ++what;
+    if (what == 4) return {};
+    const QString memo = memoKey(char('a' + what), index, range, limit, key);
+    if (auto it = m_memo.constFind(memo); it != m_memo.cend()) return *it;
+    const uint32_t id = statementId(1 + what, index, key.size(), range);
+    sqlite3_stmt* st = m_statements.value(id);
+    if (!st)
+        st = statement(id, QStringLiteral("SELECT DISTINCT %1").arg(QLatin1String(field)) + where(index, int(key.size()), range, false) +
+                               QStringLiteral(" LIMIT ?20"));
     QStringList values;
-    if (sqlite3_stmt* st = statement(sql)) {
+    if (st) {
         TReset reset{st};
         bindKey(st, key, range);
         sqlite3_bind_int(st, 20, limit > 0 ? limit : -1);
@@ -164,6 +198,6 @@ QStringList TYubinDictionary::Distinct(TIndex index, const QStringList& key, TRa
         while (sqlite3_step(st) == SQLITE_ROW) values.append(text(st, 0));
     }
     if (m_memo.size() >= kMemoLimit) m_memo.clear();
-    m_memo.insert(memoKey, values);
+    m_memo.insert(memo, values);
     return values;
 }

@@ -66,15 +66,17 @@ public:
     int64_t QueryCount() const { return m_queries; }
 
 private:
-    sqlite3_stmt* statement(const QString& sql);
+    sqlite3_stmt* statement(uint32_t id, const QString& sql);
+    static QString memoKey(char kind, TIndex index, TRange range, int limit, const QStringList& key);
     void bindKey(sqlite3_stmt* st, const QStringList& key, TRange range);
     static QString where(TIndex index, int keyFields, TRange range, bool ordered);
 
     sqlite3* m_db = nullptr;
-    QHash<QString, sqlite3_stmt*> m_statements;
+    QHash<uint32_t, sqlite3_stmt*> m_statements;
     // Answers of Count and Distinct, kept while there are fewer than kMemoLimit of them: the
     // address search asks the same prefectures, cities and towns again and again.
     QHash<QString, QStringList> m_memo;
+    QHash<QString, std::vector<TEntry>> m_entryMemo;
     static constexpr int kMemoLimit = 200000;
     int64_t m_queries = 0;
 };
