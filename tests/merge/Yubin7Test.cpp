@@ -2,6 +2,8 @@
 
 #include "foundation/TextUtils.h"
 
+#include "common/TestUtil.h"
+
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
@@ -189,6 +191,87 @@ TEST_F(Yubin7Test, RealAddressesAsUsersWriteThem) {
     EXPECT_EQ(total, 200);
     EXPECT_EQ(prefectures.size(), 47);
     EXPECT_EQ(failed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The customer-barcode data of resolved addresses, as zint's JAPANPOST encoder reads it: zint
+// must accept it, and its 67 bars, read back through Japan Post's character table, must hold
+// exactly our data (letters as control-code pairs, padded with CC4 to 20 characters) and a
+// correct check character.
+QString barsToSymbols(const QString& dump) {
+    const QStringList rows = dump.split(u'\n', Qt::SkipEmptyParts);
+    if (rows.size() != 3) return QStringLiteral("rows: %1").arg(rows.size());
+    auto bits = [](const QString& row) {
+        QString b;
+        for (const QString& byte : row.split(u' ', Qt::SkipEmptyParts))
+            b += QStringLiteral("%1").arg(byte.toInt(nullptr, 16), 8, 2, QLatin1Char('0'));
+        return b;
+    };
+    const QString top = bits(rows[0]), bottom = bits(rows[2]);
+    // A bar every second module: 1 full, 2 ascender, 3 descender, 4 tracker.
+    QString bars;
+    for (qsizetype m = 0; m < top.size(); m += 2) {
+        const bool t = top[m] == u'1', b = bottom[m] == u'1';
+        if (m + 1 < top.size() && (top[m + 1] == u'1' || bottom[m + 1] == u'1')) return QStringLiteral("odd module set");
+        bars += t && b ? u'1' : t ? u'2' : b ? u'3' : u'4';
+    }
+    while (bars.endsWith(u'4') && bars.size() > 67) bars.chop(1);
+    if (bars.size() != 67 || !bars.startsWith(QStringLiteral("13")) || !bars.endsWith(QStringLiteral("31")))
+        return QStringLiteral("frame: ") + bars;
+    // Japan Post's table, in the order 1 … 9, 0, "-", CC1 … CC8.
+    static const QStringList kTable{QStringLiteral("114"), QStringLiteral("132"), QStringLiteral("312"), QStringLiteral("123"),
+                                    QStringLiteral("141"), QStringLiteral("321"), QStringLiteral("213"), QStringLiteral("231"),
+                                    QStringLiteral("411"), QStringLiteral("144"), QStringLiteral("414"), QStringLiteral("324"),
+                                    QStringLiteral("342"), QStringLiteral("234"), QStringLiteral("432"), QStringLiteral("243"),
+                                    QStringLiteral("423"), QStringLiteral("441")};
+    static const QString kChars = QStringLiteral("1234567890-abcdefgh");
+    QString symbols;
+    int sum = 0;
+    for (int k = 0; k < 21; ++k) {
+        const qsizetype i = kTable.indexOf(bars.mid(2 + 3 * k, 3));
+        if (i < 0) return QStringLiteral("bad bars at %1").arg(k);
+        const QChar c = kChars[i];
+        sum += c.isDigit() ? c.digitValue() : c == u'-' ? 10 : 11 + (c.unicode() - u'a');
+        if (k < 20) symbols += c;
+    }
+    if (sum % 19 != 0) return QStringLiteral("check digit");
+    return symbols;
+}
+
+// Our data in Japan Post's 20 symbols: A–J = CC1 + 0…9, K–T = CC2 + 0…9, U–Z = CC3 + 0…5,
+// padded with CC4 ("d").
+QString expectedSymbols(const QString& data) {
+    QString s;
+    for (QChar c : data) {
+        if (c.isDigit() || c == u'-') s += c;
+        else s += QChar(u'a' + (c.unicode() - u'A') / 10) + QString::number((c.unicode() - u'A') % 10);
+    }
+    while (s.size() < 20) s += u'd';
+    return s.left(20);
+}
+
+TEST_F(Yubin7Test, CustomerBarcodeDataAsZintEncodesIt) {
+    const struct {
+        const char16_t* address;
+        const char16_t* code;
+    } cases[] = {
+        {u"東京都千代田区霞が関１丁目２番３号", u"100"},
+        {u"北海道札幌市中央区大通西５丁目１１－３", u""},
+        {u"東京都江戸川区江戸川４丁目１２番地の５　Ｃ棟３０２", u""},
+        {u"大阪府大阪市西淀川区姫里7-4-9 Z", u""},
+    };
+    TYubin7 y(*dict);
+    for (const auto& c : cases) {
+        const QString data = y.CustomerBarcodeData(S(c.address), S(c.code));
+        ASSERT_GE(data.size(), 8) << S(c.address).toStdString();
+        const TProgramRun run = RunProgram(QStringLiteral("zint"), {QStringLiteral("-b"), QStringLiteral("JAPANPOST"),
+                                                                   QStringLiteral("-d"), data, QStringLiteral("--dump")});
+        ASSERT_EQ(run.code, 0) << data.toStdString() << ": " << run.err.toStdString();
+        EXPECT_EQ(barsToSymbols(run.out), expectedSymbols(data)) << data.toStdString();
+    }
 }
 
 }  // namespace
