@@ -60,6 +60,8 @@ TEST_F(Yubin7Test, FindsTheCodeOfAnAddress) {
         {u"東京都江戸川区江戸川４丁目１２番", u"", "1320013", nullptr},
         {u"東京都江戸川区江戸川４丁目１５番", u"", "1340013", nullptr},
         {u"東京都江戸川区江戸川６丁目", u"", "1340013", nullptr},
+        {u"東京都江戸川区江戸川二丁目５番", u"", "1320013", nullptr},
+        {u"東京都江戸川区江戸川五丁目", u"", "1340013", nullptr},
         // A county town written with and without its county; 大字.
         {u"神奈川県愛甲郡清川村煤ヶ谷１", u"", "2430112", u"清川村"},
         {u"神奈川県清川村煤ケ谷１", u"", "2430112", u"清川村"},
