@@ -14,10 +14,15 @@
 
 namespace {
 
+struct TAddress {
+    QString address, code;
+    QString zip7;  // the code of the entry it was made from, when that entry has no condition
+};
+
 // n addresses made from random entries of the dictionary, written in several ways.
-const std::vector<std::pair<QString, QString>>& addresses(int n = 10000) {
-    static const std::vector<std::pair<QString, QString>> list = [n] {
-        std::vector<std::pair<QString, QString>> out;
+const std::vector<TAddress>& addresses(int n = 10000) {
+    static const std::vector<TAddress> list = [n] {
+        std::vector<TAddress> out;
         TYubinDictionary dict;
         std::mt19937 rng(2023);
         const QStringList prefs{QStringLiteral(u"北海道"), QStringLiteral(u"東京都"), QStringLiteral(u"大阪府"),
@@ -41,19 +46,25 @@ const std::vector<std::pair<QString, QString>>& addresses(int n = 10000) {
             case 2: address = e.Shikucyouson + e.Cyouiki + QStringLiteral("%1-%2").arg(a).arg(b); code = e.ZIP7.left(3); break;
             default: address = e.Todoufuken + e.Shikucyouson + e.Cyouiki + QStringLiteral(u"%1番地の%2").arg(b).arg(c); break;
             }
-            out.emplace_back(address, code);
+            out.push_back({address, code, e.Banchi.isEmpty() ? e.ZIP7 : QString()});
         }
         return out;
     }();
     return list;
 }
 
-int64_t lookupAll(TYubinDictionary& dict) {
+// Looks every address up; counts the codes found and those equal to their entry's code.
+int64_t lookupAll(TYubinDictionary& dict, int64_t* right = nullptr, int64_t* checked = nullptr) {
     TYubin7 y(dict);
     int64_t found = 0;
-    for (const auto& [address, code] : addresses()) {
-        found += !y.FindZip7(address, code).isEmpty();
-        found += !y.CustomerBarcodeData(address, code).isEmpty();
+    for (const TAddress& a : addresses()) {
+        const QString zip = y.FindZip7(a.address, a.code);
+        found += !zip.isEmpty();
+        found += !y.CustomerBarcodeData(a.address, a.code).isEmpty();
+        if (right && !a.zip7.isEmpty()) {
+            ++*checked;
+            *right += zip == a.zip7;
+        }
     }
     return found;
 }
@@ -80,7 +91,9 @@ BENCHMARK(BM_Cold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Warm(benchmark::State& state) {
     TYubinDictionary dict;
-    lookupAll(dict);
+    int64_t right = 0, checked = 0;
+    lookupAll(dict, &right, &checked);
+    state.counters["right"] = double(right) / double(checked);
     const int64_t before = dict.QueryCount();
     int64_t found = 0;
     for (auto _ : state) found = lookupAll(dict);

@@ -406,11 +406,12 @@ QString TYubin7::townCode(const QString& pref, const QString& city, const QStrin
         const QString town = yubin::Trim(form.left(c));
         return !town.isEmpty() && m_dict.Count(TIndex::iTodoShikuCyou, {pref, city, town}, TRange::Prefix, 1) > 0;
     };
-    // The town is the longest beginning of the text before its first digit that names one:
-    // town names themselves contain の, ノ, ー and 番 (丸の内, 虎ノ門, 四番町). No town starts
-    // with a longer beginning than the longest one that starts a town (with 町 appended or
-    // not), so the search starts there, found by halving.
-    qsizetype lo = 0, hi = yubin::FirstDigit(form);
+    // The town is the longest beginning of the text that names one. Town names themselves
+    // contain の, ノ, ー and 番 (丸の内, 虎ノ門, 四番町) and, in Hokkaido, numbers (緑が丘東５条,
+    // 東鷹栖１３線), so no character marks where the name ends. No town starts with a longer
+    // beginning than the longest one that starts a town (with 町 appended or not), so the
+    // search starts there, found by halving.
+    qsizetype lo = 0, hi = form.size();
     while (lo < hi) {
         const qsizetype mid = (lo + hi + 1) / 2;
         if (hasPrefix(mid)) lo = mid;

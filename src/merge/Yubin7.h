@@ -27,9 +27,9 @@ QString KeToGa(const QString& text);
 QString KeRemove(const QString& text);
 // Without every 大字 and 小字, then without every 字 and 町.
 QString DropPrefixes(const QString& text);
-// The first position of a digit of either width, or the length of the text. Names (city,
-// town) are searched up to there: の, ノ, ー, 丁 and 番 occur in names themselves (紀の川市,
-// 丸の内, 虎ノ門, 四番町), so they cannot mark where the block numbers begin.
+// The first position of a digit of either width, or the length of the text. City names are
+// searched up to there: の, ノ, ー, 丁 and 番 occur in names themselves (紀の川市), so they
+// cannot mark where the block numbers begin.
 qsizetype FirstDigit(const QString& text);
 
 // True when the block-number condition of an entry ("（１～３丁目、５丁目）", "（その他）",

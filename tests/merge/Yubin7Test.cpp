@@ -49,6 +49,9 @@ TEST_F(Yubin7Test, FindsTheCodeOfAnAddress) {
         {u"東京都港区虎ノ門一丁目", u"", "1050001", u"港区"},
         {u"東京都千代田区四番町５", u"", "1020081", u"千代田区"},
         {u"和歌山県紀の川市後田4-2", u"", "6496622", u"紀の川市"},
+        // Numbers inside town names (Hokkaido), in either width.
+        {u"北海道旭川市緑が丘東５条9-24-5", u"", "0788805", u"旭川市"},
+        {u"北海道旭川市緑が丘東5条9丁目", u"", "0788805", u"旭川市"},
         // Kanji numerals matched against digits: 札幌 北一条西 (北1条西 in the address).
         {u"北海道札幌市中央区北1条西2丁目", u"", "0600001", u"札幌市中央区"},
         // A town split by block ranges (1～19丁目 / 20～28丁目), kanji numerals too.
