@@ -133,12 +133,7 @@ void ExpectIllustCard(const QImage& image, int dpi) {
 }
 
 TEST_F(SheetTest, RenderCommandDrawsIllustrationsOfEveryKind) {
-    auto paper = std::make_unique<TFreePaperType>();
-    paper->Group = QStringLiteral(u"テスト");
-    paper->Name = QStringLiteral(u"画像見本");
-    paper->Size = TCoordPoint(10000, 6500);
-    paper->AddLabel(std::make_unique<TLabelType>(450, 500, 9100, 5500));
-    auto sheet = MakeSheet(std::move(paper), true);
+    auto sheet = MakeSheet(SampleCardPaper(QStringLiteral(u"画像見本")), true);  // a free paper is designed label by label
     ASSERT_EQ(sheet->FrontCards().Count(), 1);
 
     const QImage quadrants = QuadrantImage();
