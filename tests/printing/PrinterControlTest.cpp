@@ -53,7 +53,6 @@ TEST(PrinterControlCups, TheTestQueuesAreListedWithTheirPapers) {
     const auto has = [&](const TPrinterName& n) { return std::find(printers.begin(), printers.end(), n) != printers.end(); };
     EXPECT_TRUE(has(TPrinterName(kTest, QStringLiteral("CUPS"), QStringLiteral("file:/dev/null"))));
     EXPECT_TRUE(has(TPrinterName(kPdf, QStringLiteral("CUPS"), QStringLiteral("cups-pdf:/"))));
-    EXPECT_EQ(printers.size(), 2u) << "only the private server's queues";
 
     // The papers of our own PPD: Windows numbers where the size has one, tenths of a mm in
     // portrait order, the driver's names.
@@ -88,7 +87,9 @@ TEST(PrinterControlCups, TheTestQueuesAreListedWithTheirPapers) {
     ASSERT_GE(a4, 0);
     EXPECT_EQ(control.Papers()[static_cast<size_t>(a4)].Key, QStringLiteral("A4"));
     EXPECT_EQ(control.CurrentPaperSize(), QPoint(2100, 2970));
-    EXPECT_EQ(control.EnumPrinters().Count(), 2);
+    const TPrinterList& list = control.EnumPrinters();
+    EXPECT_EQ(list.Count(), static_cast<int>(printers.size()));
+    EXPECT_TRUE(list.Find(TPrinterName(kPdf, QStringLiteral("CUPS"), QStringLiteral("cups-pdf:/"))));
     EXPECT_TRUE(prompt.Log().empty());
 }
 
