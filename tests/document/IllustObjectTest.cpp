@@ -219,6 +219,19 @@ TEST_F(IllustObjects, ASectionHoldsAtMost65535Pictures) {
     }
 }
 
+TEST_F(IllustObjects, APictureFileIsLoadedAndAssigned) {
+    TDrawIllust o;
+    const QString path = WriteFile(QStringLiteral("a.gif"), GifBytes(0));
+    o.LoadImageFromFile(path);
+    ASSERT_TRUE(o.IllustProperty().Image);
+    EXPECT_EQ(o.GetImageSize(), QSize(64, 48));
+    EXPECT_TRUE(o.IllustProperty().TransparentBack) << "follows the picture";
+    EXPECT_EQ(o.IllustProperty().Image->Data(), GifBytes(0));
+    const auto before = o.IllustProperty().Image;
+    EXPECT_THROW(o.LoadImageFromFile(Path(QStringLiteral("missing.gif"))), Exception);
+    EXPECT_EQ(o.IllustProperty().Image, before) << "a failed load keeps the picture";
+}
+
 TEST_F(IllustObjects, PrintOnHandsThePictureWithItsTransparencyOrNothing) {
     auto object = Illust(nullptr);
     TDrawingContext context;

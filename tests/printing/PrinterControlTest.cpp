@@ -265,6 +265,30 @@ TEST(PrinterControl, WithoutAPrinterThereIsNoPaperAndTheCheckAsksOnlyToStart) {
     EXPECT_THROW(control.RestorePrinter(QStringLiteral("X"), QStringLiteral("CUPS"), QString(), nullptr), EPrinterControlException);
 }
 
+namespace {
+
+// A printer whose paper list cannot be read.
+class TBrokenPrinter : public TNoPrinters {
+public:
+    bool CurrentPrinter(TPrinterName& name) override {
+        name = TPrinterName(QStringLiteral("X"), QStringLiteral("CUPS"), QStringLiteral("ipp://x"));
+        return true;
+    }
+    std::vector<TPrinterPaper> Papers() override { throw EPrinterControlException(QStringLiteral(u"用紙情報を読めません")); }
+};
+
+}  // namespace
+
+TEST(PrinterControl, AnErrorWhileReadingThePrinterAtStartIsShownAndTheControlStillMade) {
+    TScriptedPrompt prompt;
+    TPrinterControl control(std::make_shared<TBrokenPrinter>(), prompt);
+    ASSERT_EQ(prompt.Log().size(), 1u);
+    EXPECT_EQ(prompt.Log()[0].Kind, QStringLiteral("error"));
+    EXPECT_EQ(prompt.Log()[0].Message, QStringLiteral(u"用紙情報を読めません"));
+    EXPECT_EQ(control.PaperCount(), 0);
+    EXPECT_EQ(control.CurrentPaperIndex(), -1);
+}
+
 TEST(PrinterControl, StoredSettingsOfAnEarlierFormReadWithoutPrinterAndSignature) {
     TPageSetup s;
     s.Layout = QPageLayout(QPageSize(QPageSize::B5), QPageLayout::Portrait, QMarginsF(1, 2, 3, 4), QPageLayout::Millimeter);
