@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <cups/cups.h>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/prctl.h>
@@ -160,7 +161,10 @@ bool TCupsServer::Start() {
             QThread::msleep(50);
         }
         if (up) {
+            // For libcups in this process (and for the programs a test starts): also when a
+            // printer was asked for before, cupsSetServer replaces the server libcups keeps.
             qputenv("CUPS_SERVER", Address().toLatin1());
+            cupsSetServer(Address().toLatin1().constData());
             return true;
         }
         Error = QStringLiteral("cupsd did not answer on %1\n%2").arg(Address(), LogTail());

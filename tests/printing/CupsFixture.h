@@ -2,13 +2,13 @@
 // A private CUPS server for the printing tests: cupsd in a temporary folder of its own,
 // listening on a free port of 127.0.0.1 only, with its own configuration, spool, cache, state
 // and logs. It never touches the system's queues. The client side (libcups, and Qt through it)
-// is pointed at it with CUPS_SERVER before any printer is asked for.
+// is pointed at it with CUPS_SERVER and cupsSetServer when it starts.
 //
 // Use the process's server through TestCups(); it has two queues:
 //   "MB-PDF"  a CUPS-PDF queue (cups-pdf:/, the package's own PPD)
 //   "MB-Test" a queue with tests/printing/fixtures/MBTEST.ppd (A4, A5, Postcard, a 91 × 55 mm
 //             card; known printable areas) on file:/dev/null
-// and it is stopped when the process ends.
+// and "MB-Test" is the server's default printer. It is stopped when the process ends.
 
 #include <QString>
 #include <QStringList>
