@@ -66,7 +66,7 @@ TEST_F(SheetTest, EverySymbologyRendersAndDecodes) {
     objects.push_back(Barcode(bsQRCode, qrSjis, Mm(5, 150, 40, 40)));
     objects.push_back(Barcode(bsQRCode, qrUtf8, Mm(80, 150, 40, 40), {}, {}, true));
     sheet->FrontCards().Items(0).AddObjects(std::move(objects));
-    const QString doc = Path(QStringLiteral("barcodes.vmd"));
+    const QString doc = KeptOrTemp(Path(QStringLiteral("barcodes.vmd")), QStringLiteral("barcodes.vmd"));
     ASSERT_TRUE(sheet->SaveToFile(doc));
 
     const QString png = KeptOrTemp(Path(QStringLiteral("barcodes.png")), QStringLiteral("cli-barcodes-600dpi.png"));
