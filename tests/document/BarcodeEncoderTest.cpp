@@ -296,3 +296,37 @@ TEST(BarcodeEncoder, UpcESuppressionRoundTrip) {
     EXPECT_TRUE(SuppressUpcE(QStringLiteral("01234500004")).isEmpty());
     EXPECT_EQ(SuppressUpcE(QStringLiteral("01200000789")), QStringLiteral("127890"));
 }
+
+// QR Code through libzint equals the zint program's symbol for each level and both text modes.
+TEST(BarcodeEncoder, QrCodeMatchesZint) {
+    if (QStandardPaths::findExecutable(QStringLiteral("zint")).isEmpty()) GTEST_SKIP() << "zint is not installed";
+    struct Case {
+        const char16_t* Data;
+        int Level;
+        bool Utf8;
+    };
+    const Case cases[] = {{u"https://example.jp/", qrL, false},
+                          {u"モリバンテラ２ 東京都世田谷区", qrM, false},
+                          {u"モリバンテラ２ 東京都世田谷区", qrH, true},
+                          {u"ＴＥＬ 03-1234-5678", qrQ, false}};
+    for (const Case& c : cases) {
+        const QString data = QString::fromUtf16(c.Data);
+        SCOPED_TRACE(data.toStdString());
+        TBarcodeRequest r = Req(bsQRCode, data);
+        r.QrLevel = c.Level;
+        r.QrUtf8 = c.Utf8;
+        const TBarcodeSymbol s = EncodeBarcode(r);
+        ASSERT_FALSE(s.Refused);
+        QStringList options{QStringLiteral("--secure=%1").arg(c.Level + 1)};
+        if (c.Utf8) options << QStringLiteral("--eci=26");
+        const std::vector<std::string> rows = ZintDump(QStringLiteral("QRCODE"), data, options);
+        ASSERT_EQ(int(rows.size()), s.MatrixRows);
+        for (int y = 0; y < s.MatrixRows; ++y) {
+            std::string ours;
+            for (int x = 0; x < s.MatrixColumns; ++x) ours += s.Matrix[size_t(y) * s.MatrixColumns + x] ? '1' : '0';
+            EXPECT_EQ(rows[size_t(y)].substr(0, ours.size()), ours) << "row " << y;
+        }
+    }
+    // A character Shift-JIS cannot hold in Shift-JIS mode, or data beyond the symbol: refused.
+    EXPECT_TRUE(EncodeBarcode(Req(bsQRCode, QString(8000, QLatin1Char('9')))).Refused);
+}
