@@ -4,6 +4,8 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "pages/BarcodePanels.h"
+#include "pages/NumberingPanels.h"
 #include "pages/ShapePanels.h"
 #include "pages/TextPanels.h"
 #include "foundation/LBLEnviron.h"
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
     RegisterDrawObjKinds(DrawObjManager());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
+    RegisterBarcodePanelForms();
+    RegisterNumberingPanelForms();
     TLBLEnviron environ;
     environ.Load();
     SetEnviron(&environ);
