@@ -283,3 +283,26 @@ TEST_F(BarcodeObjects, OutlineAndColourChange) {
     EXPECT_EQ(object.BarCodeProperty().BackColor, 0x123456u);
     EXPECT_EQ(object.ChangeColor(0xFF, 2), nullptr);
 }
+
+// Printing is known from the output the element was handed to: a recording (what every print
+// strategy and the preview play back) prints nothing for empty data at any scale; the screen's
+// canvas wrapper draws the sample.
+TEST_F(BarcodeObjects, EmptyDataPrintsNothingButShowsTheSampleOnScreen) {
+    TDrawPlainBarCode object;
+    object.RectProperty().Rect = TCoordRect(0, 0, 4000, 2000);
+    TDrawingContext context;
+    TGraphicsRecorder recording;
+    object.PrintOn(recording, {}, context);
+    for (int dpi : {96, 600}) {
+        TDpiImage paper(40, 20, dpi);
+        recording.playBack(*paper.Canvas, paper.Scale(), nullptr, {});
+        EXPECT_EQ(paper.CountNot(0, 0, paper.Image.width(), paper.Image.height(), kWhitePx), 0) << dpi;
+    }
+    TDpiImage screen(40, 20, 96);
+    {
+        TCanvasWrapper output(*screen.Canvas, TRect{0, 0, screen.Image.width(), screen.Image.height()}, screen.Scale(),
+                              nullptr);
+        object.PrintOn(output, {}, context);
+    }
+    EXPECT_GT(screen.CountNot(0, 0, screen.Image.width(), screen.Image.height(), kWhitePx), 500);
+}
