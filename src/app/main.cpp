@@ -8,6 +8,7 @@
 #include "pages/NumberingPanels.h"
 #include "pages/ShapePanels.h"
 #include "pages/TextPanels.h"
+#include "document/barcode/BarcodeGraphicsElement.h"
 #include "foundation/LBLEnviron.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     RegisterBarcodePanelForms();
     RegisterNumberingPanelForms();
     TLBLEnviron environ;
+    environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.Load();
     SetEnviron(&environ);
     TMainShell window(environ);

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 namespace {
 
 std::unique_ptr<TBarcodeGraphicsElement> Jan13(const TFloatRect& box, const QString& data, bool printing,
@@ -305,4 +308,30 @@ TEST_F(BarcodeObjects, EmptyDataPrintsNothingButShowsTheSampleOnScreen) {
         object.PrintOn(output, {}, context);
     }
     EXPECT_GT(screen.CountNot(0, 0, screen.Image.width(), screen.Image.height(), kWhitePx), 500);
+}
+
+TEST(BarcodeDrawing, MinBarCodeWidthSetting) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    struct Case {
+        const char* Stored;  // nullptr: missing
+        int32_t Expected;
+    };
+    for (const Case& c : {Case{nullptr, 0}, Case{"35", 35}, Case{"abc", 0}}) {
+        {
+            TEnviron env(file);
+            QSettings& s = env.Registry();
+            s.beginGroup(env.GroupOf(QStringLiteral("Settings")));
+            if (c.Stored) s.setValue(QStringLiteral("MinBarCodeWidth"), QString::fromLatin1(c.Stored));
+            else s.remove(QStringLiteral("MinBarCodeWidth"));
+            s.endGroup();
+            s.sync();
+        }
+        TEnviron env(file);
+        env.AddExtension(std::make_unique<TEnvBarcodeExt>());
+        env.Load();
+        EXPECT_EQ(env.FindExtension<TEnvBarcodeExt>()->MinBarCodeWidth, c.Expected);
+        EXPECT_EQ(TEnvBarcodeExt::CurrentMinBarCodeWidth(), c.Expected);
+    }
+    TEnvBarcodeExt::SetCurrentMinBarCodeWidth(0);
 }
