@@ -335,3 +335,29 @@ TEST(BarcodeDrawing, MinBarCodeWidthSetting) {
     }
     TEnvBarcodeExt::SetCurrentMinBarCodeWidth(0);
 }
+
+// The customer barcode at 600 dpi in an 80 × 10 mm box: 67 bars (the blanks at both ends draw
+// nothing); a row through the middle meets every bar, a row near the top only the long and the
+// upper half bars, one near the bottom only the long and the lower ones.
+TEST(BarcodeDrawing, CustomerBarcodeShapes) {
+    TDpiImage img(80, 10, 600);
+    TBarcodeGraphicsElement e({0, 0, 80, 10}, 2, {}, {}, false, true, QStringLiteral("15400233-16-4-205"), clNone, 0,
+                              bsCustomer, true);
+    img.Draw(e);
+    const QImage& image = img.Done();
+    EXPECT_FALSE(e.DrewGrey);
+    const TBarcodeSymbol s = EncodeBarcode({bsCustomer, QStringLiteral("15400233-16-4-205"), false, {}, {}});
+    auto count = [&](std::initializer_list<int> kinds) {
+        int n = 0;
+        for (uint8_t b : s.Bars) n += std::find(kinds.begin(), kinds.end(), b) != kinds.end();
+        return n;
+    };
+    // L = 8000, w = (8000 − 400) ÷ 138 = 55.07; across 1000 − 400 = 600 → 414, and H ≥ 6w, so
+    // H = 6w = 330.4 (3.30 mm, 78 px) centred in the 236 px height.
+    const int longBar = int(std::lrint(6 * (7600.0 / 138) * 1890 / 8000));
+    const int top = (img.Px(10) - longBar) / 2;
+    EXPECT_EQ(Runs(image, top + longBar / 2, true).size(), size_t(count({1, 2, 3, 4})));
+    EXPECT_EQ(Runs(image, top + 3, true).size(), size_t(count({1, 2})));
+    EXPECT_EQ(Runs(image, top + longBar - 3, true).size(), size_t(count({1, 3})));
+    EXPECT_EQ(Runs(image, top - 2, true).size(), 0u);
+}

@@ -330,3 +330,13 @@ TEST(BarcodeEncoder, QrCodeMatchesZint) {
     // A character Shift-JIS cannot hold in Shift-JIS mode, or data beyond the symbol: refused.
     EXPECT_TRUE(EncodeBarcode(Req(bsQRCode, QString(8000, QLatin1Char('9')))).Refused);
 }
+
+TEST(BarcodeEncoder, EverySampleEncodes) {
+    for (int symbology = 0; symbology < kSymbologyCount; ++symbology) {
+        SCOPED_TRACE(symbology);
+        TBarcodeRequest empty = Req(symbology, {});
+        const TBarcodeSymbol s = EncodeBarcode(SampleRequest(empty));
+        EXPECT_FALSE(s.Refused);
+        EXPECT_FALSE(s.BadChars);
+    }
+}
