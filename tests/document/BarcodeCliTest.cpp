@@ -10,7 +10,6 @@
 #include "document/objects/DrawNumbering.h"
 #include "document/sheet/CardObject.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -69,19 +68,7 @@ TEST_F(SheetTest, EverySymbologyRendersAndDecodes) {
     const QString doc = KeptOrTemp(Path(QStringLiteral("barcodes.vmd")), QStringLiteral("barcodes.vmd"));
     ASSERT_TRUE(sheet->SaveToFile(doc));
 
-    const QString png = KeptOrTemp(Path(QStringLiteral("barcodes.png")), QStringLiteral("cli-barcodes-600dpi.png"));
-    const TProgramRun render = RunProgram(QStringLiteral(MB_CLI_PATH),
-                                          {QStringLiteral("render"), doc, png, QStringLiteral("--dpi"), QStringLiteral("600")});
-    ASSERT_EQ(render.code, 0) << render.err.toStdString();
-    ASSERT_TRUE(QFileInfo(png).size() > 0);
-
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) GTEST_SKIP() << "zbarimg is not installed";
-    const TProgramRun read = RunProgram(QStringLiteral("zbarimg"),
-                                        {QStringLiteral("--quiet"), QStringLiteral("-Scodabar.enable"),
-                                         QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable"),
-                                         QStringLiteral("-Si25.enable"), QStringLiteral("-Scode39.enable"), png});
-    const QStringList lines = read.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QSet<QString> decoded(lines.begin(), lines.end());
     const QStringList expected = {
         QStringLiteral("EAN-13:4901234567894"), QStringLiteral("EAN-8:96385074"),
         QStringLiteral("UPC-A:036000291452"),   QStringLiteral("UPC-E:01234565"),
@@ -89,8 +76,37 @@ TEST_F(SheetTest, EverySymbologyRendersAndDecodes) {
         QStringLiteral("CODE-39:CODE-39"),      QStringLiteral("CODE-128:abcd CODE-128"),
         QStringLiteral("QR-Code:") + qrSjis,    QStringLiteral("QR-Code:") + qrUtf8,
     };
-    for (const QString& e : expected) EXPECT_TRUE(decoded.contains(e)) << e.toStdString() << "\nzbarimg: " << read.out.toStdString();
-    EXPECT_EQ(decoded.size(), expected.size()) << read.out.toStdString();
+    auto expectDecoded = [&](const QString& image) {
+        const TProgramRun read = RunProgram(QStringLiteral("zbarimg"),
+                                            {QStringLiteral("--quiet"), QStringLiteral("-Scodabar.enable"),
+                                             QStringLiteral("-Supca.enable"), QStringLiteral("-Supce.enable"),
+                                             QStringLiteral("-Si25.enable"), QStringLiteral("-Scode39.enable"), image});
+        const QStringList lines = read.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QSet<QString> decoded(lines.begin(), lines.end());
+        for (const QString& e : expected)
+            EXPECT_TRUE(decoded.contains(e)) << e.toStdString() << "\nzbarimg: " << read.out.toStdString();
+        EXPECT_EQ(decoded.size(), expected.size()) << read.out.toStdString();
+    };
+    // A PNG at 600 dpi, as a printer gets it.
+    const QString png = KeptOrTemp(Path(QStringLiteral("barcodes.png")), QStringLiteral("cli-barcodes-600dpi.png"));
+    const TProgramRun render = RunProgram(QStringLiteral(MB_CLI_PATH),
+                                          {QStringLiteral("render"), doc, png, QStringLiteral("--dpi"), QStringLiteral("600")});
+    ASSERT_EQ(render.code, 0) << render.err.toStdString();
+    {
+        SCOPED_TRACE("PNG");
+        expectDecoded(png);
+    }
+    // The PDF, rasterised by poppler at 400 dpi.
+    const QString pdf = Path(QStringLiteral("barcodes.pdf"));
+    ASSERT_EQ(RunProgram(QStringLiteral(MB_CLI_PATH), {QStringLiteral("render"), doc, pdf}).code, 0);
+    ASSERT_EQ(RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("400"), QStringLiteral("-png"),
+                                                     QStringLiteral("-singlefile"), pdf, Path(QStringLiteral("fromPdf"))})
+                  .code,
+              0);
+    {
+        SCOPED_TRACE("PDF");
+        expectDecoded(Path(QStringLiteral("fromPdf.png")));
+    }
 }
 
 // 24 labels of a shared card with a numbering object, initial 1001, step 5: the labels show
