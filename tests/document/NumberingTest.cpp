@@ -56,6 +56,8 @@ TEST(Numbering, FormatNumberTable) {
         EXPECT_EQ(Format(QString::fromUtf8(c.Format), c.Value), QString::fromUtf8(c.Expected));
     }
     EXPECT_EQ(Format(QStringLiteral("\"No.\"000"), 42, {}, true), QStringLiteral(u"Ｎｏ．０４２"));
+    // Without a date the date tokens read day zero (30 December 1899).
+    EXPECT_EQ(Format(QStringLiteral("mmm dddd yyyy"), 0), QStringLiteral("Dec Saturday 1899"));
 }
 
 TEST(Numbering, DateTokenTable) {

@@ -65,7 +65,9 @@ int DayOfYear(const QDate& date) {
     return day;
 }
 
-QString FormatDateToken(const QString& token, const QDateTime& dateTime, bool twelveHour) {
+QString FormatDateToken(const QString& token, const QDateTime& given, bool twelveHour) {
+    // No date (a numbering never given one) reads as day zero of stored date values.
+    const QDateTime dateTime = given.isValid() ? given : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     const QDate d = dateTime.date();
     const QTime t = dateTime.time();
     int hour = t.hour();
