@@ -6,8 +6,11 @@
 #include "document/objects/DrawObjManager.h"
 #include "pages/IllustFileSelector.h"
 #include "pages/IllustPanels.h"
+#include "pages/BarcodePanels.h"
+#include "pages/NumberingPanels.h"
 #include "pages/ShapePanels.h"
 #include "pages/TextPanels.h"
+#include "document/barcode/BarcodeGraphicsElement.h"
 #include "foundation/LBLEnviron.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
@@ -37,7 +40,10 @@ int main(int argc, char** argv) {
     RegisterShapePanelForms();
     RegisterTextPanelForms();
     RegisterIllustPanelForms();
+    RegisterBarcodePanelForms();
+    RegisterNumberingPanelForms();
     TLBLEnviron environ;
+    environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.Load();
     SetEnviron(&environ);
     TMainShell window(environ);
