@@ -1,0 +1,163 @@
+#include "printing/device/QtPrinterDevice.h"
+
+#include "foundation/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+TQtPrinterDevice::TQtPrinterDevice(QPrinter& printer) : m_printer(&printer) {}
+
+TQtPrinterDevice::TQtPrinterDevice(std::unique_ptr<QPrinter> owned, const QString& target)
+    : m_owned(std::move(owned)), m_printer(m_owned.get()), m_target(target) {}
+
+TQtPrinterDevice::~TQtPrinterDevice() {
+    m_canvas.reset();
+    if (m_painter && m_painter->isActive()) m_painter->end();
+    if (!m_target.isEmpty()) QFile::remove(m_printer->outputFileName());
+}
+
+std::unique_ptr<TQtPrinterDevice> TQtPrinterDevice::ForQueue(const QString& queue, QSizeF paperMm) {
+    const QPrinterInfo info = queue.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(queue);
+    if (info.isNull()) throw Exception(QStringLiteral(u"プリンタ「%1」が見つかりません").arg(queue));
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    std::unique_ptr<TQtPrinterDevice> device(new TQtPrinterDevice(std::move(printer), QString()));
+    device->setPaper(paperMm);
+    return device;
+}
+
+std::unique_ptr<TQtPrinterDevice> TQtPrinterDevice::ForPdfFile(const QString& fileName, QSizeF paperMm) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    // Written beside the target and renamed at the end, so a failed run leaves the old file.
+    const QFileInfo fi(fileName);
+    printer->setOutputFileName(fi.absolutePath() + QStringLiteral("/.%1.printing").arg(fi.fileName()));
+    std::unique_ptr<TQtPrinterDevice> device(new TQtPrinterDevice(std::move(printer), fi.absoluteFilePath()));
+    device->setPaper(paperMm);
+    return device;
+}
+
+void TQtPrinterDevice::setPaper(QSizeF paperMm) {
+    // The paper as it lies in the printer; a known size keeps its name (and the printer's tray).
+    const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    m_printer->setPageOrientation(QPageLayout::Portrait);
+    if (!m_printer->setPageSize(size)) m_printer->setPageSize(QPageSize(paperMm, QPageSize::Millimeter));
+    m_printer->setFullPage(false);
+}
+
+void TQtPrinterDevice::failPainter() const {
+    QString reason;
+    if (!m_target.isEmpty()) {
+        QFile probe(m_printer->outputFileName());
+        if (!probe.open(QIODevice::WriteOnly)) reason = probe.errorString();
+        probe.close();
+        throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(m_target) + QLatin1Char('\r') + reason);
+    }
+    throw Exception(QStringLiteral(u"プリンタ「%1」で印刷を開始できません").arg(m_printer->printerName()));
+}
+
+void TQtPrinterDevice::BeginDoc() {
+    if (m_aborted && !m_target.isEmpty()) throw Exception(QStringLiteral("TQtPrinterDevice.BeginDoc"));
+    if (!m_target.isEmpty() && m_started) {
+        // The same file goes on: a new job is a new page.
+        if (!m_printer->newPage()) failPainter();
+        m_open = true;
+        return;
+    }
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(m_printer)) {
+        m_painter.reset();
+        failPainter();
+    }
+    m_canvas = std::make_unique<TCanvas>(*m_painter);
+    const QSize dpi = Resolution();
+    m_canvas->SetResolution(dpi.width(), dpi.height());
+    m_started = true;
+    m_open = true;
+}
+
+void TQtPrinterDevice::NewPage() {
+    if (!m_open) throw Exception(QStringLiteral("TQtPrinterDevice.NewPage"));
+    if (!m_printer->newPage()) failPainter();
+}
+
+void TQtPrinterDevice::EndDoc() {
+    if (!m_open) throw Exception(QStringLiteral("TQtPrinterDevice.EndDoc"));
+    m_open = false;
+    if (!m_target.isEmpty()) return;  // the file is finished by Finish
+    m_canvas.reset();
+    const bool ok = m_painter->end();
+    m_painter.reset();
+    if (!ok) throw Exception(QStringLiteral(u"プリンタ「%1」に送れませんでした").arg(m_printer->printerName()));
+}
+
+void TQtPrinterDevice::Abort() {
+    m_open = false;
+    m_aborted = true;
+    m_printer->abort();
+    m_canvas.reset();
+    if (m_painter && m_painter->isActive()) m_painter->end();
+    m_painter.reset();
+    if (!m_target.isEmpty()) QFile::remove(m_printer->outputFileName());
+}
+
+bool TQtPrinterDevice::Finish() {
+    if (m_target.isEmpty()) return !m_aborted;
+    if (m_aborted || !m_started) return false;
+    m_canvas.reset();
+    const bool ended = m_painter->end();
+    m_painter.reset();
+    const QString temp = m_printer->outputFileName();
+    if (!ended) throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(m_target));
+    QFile::remove(m_target);
+    if (!QFile::rename(temp, m_target)) {
+        QFile f(temp);
+        const QString reason = f.errorString();
+        QFile::remove(temp);
+        throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(m_target) + QLatin1Char('\r') + reason);
+    }
+    m_target.clear();
+    return true;
+}
+
+QSize TQtPrinterDevice::Resolution() const {
+    return QSize(m_printer->logicalDpiX(), m_printer->logicalDpiY());
+}
+
+QPoint TQtPrinterDevice::PhysicalOffset() const {
+    const QRectF paint = m_printer->pageRect(QPrinter::DevicePixel);
+    const QRectF paper = m_printer->paperRect(QPrinter::DevicePixel);
+    return QPoint(static_cast<int>(std::lround(paint.left() - paper.left())), static_cast<int>(std::lround(paint.top() - paper.top())));
+}
+
+QSize TQtPrinterDevice::PaperSizeTenths() const {
+    const QPageLayout layout = m_printer->pageLayout();
+    const QPageSize page = layout.pageSize();
+    bool listed = !m_target.isEmpty();  // a PDF takes any paper
+    if (m_target.isEmpty()) {
+        const QPrinterInfo info(*m_printer);
+        for (const QPageSize& s : info.supportedPageSizes())
+            if (s.id() == page.id() && (page.id() != QPageSize::Custom || s.sizePoints() == page.sizePoints())) listed = true;
+    }
+    if (!listed) return QSize(0, 0);
+    QSizeF mm = page.size(QPageSize::Millimeter);
+    if (layout.orientation() == QPageLayout::Landscape) mm.transpose();
+    return QSize(static_cast<int>(std::nearbyint(mm.width() * 10)), static_cast<int>(std::nearbyint(mm.height() * 10)));
+}
+
+QSize TQtPrinterDevice::PaperPixels() const { return m_printer->paperRect(QPrinter::DevicePixel).size().toSize(); }
+
+QSize TQtPrinterDevice::PagePixels() const { return m_printer->pageRect(QPrinter::DevicePixel).size().toSize(); }
+
+TCanvas& TQtPrinterDevice::Canvas() {
+    if (!m_open || !m_canvas) throw Exception(QStringLiteral("TQtPrinterDevice.Canvas"));
+    return *m_canvas;
+}
+
+void TQtPrinterDevice::DrawImage(int x, int y, const QImage& image) { Canvas().Painter().drawImage(QPoint(x, y), image); }

@@ -1,0 +1,61 @@
+#pragma once
+// A QPrinter as the pipeline's printer: a CUPS queue, or a PDF file written by Qt's printer.
+// Printing to a file keeps one painter open for the whole run, so a job split by the question
+// before the paper is turned over goes on in the same file instead of starting it again; the
+// file is written beside the target and put in place by Finish (an aborted run leaves the old
+// file as it was).
+
+#include "printing/PrinterDevice.h"
+
+#include <QPrinter>
+#include <QSizeF>
+
+#include <memory>
+
+class QPainter;
+
+class TQtPrinterDevice : public IPrinterDevice {
+public:
+    // A queue by name (empty: the default printer); Exception when there is no such printer.
+    static std::unique_ptr<TQtPrinterDevice> ForQueue(const QString& queue, QSizeF paperMm);
+    // A PDF file written through QPrinter.
+    static std::unique_ptr<TQtPrinterDevice> ForPdfFile(const QString& fileName, QSizeF paperMm);
+    // A printer set up elsewhere (the print dialog); not owned.
+    explicit TQtPrinterDevice(QPrinter& printer);
+    ~TQtPrinterDevice() override;
+
+    QPrinter& Printer() { return *m_printer; }
+    // Puts a PDF file in place; Exception with the system's message when it cannot. Nothing
+    // to do for a queue.
+    bool Finish();
+
+    void SetTitle(const QString& title) override { m_printer->setDocName(title); }
+    void BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override;
+    void Abort() override;
+    void SetCopies(int copies) override { m_printer->setCopyCount(copies); }
+    int Copies() const override { return m_printer->copyCount(); }
+    QSize Resolution() const override;
+    QPoint PhysicalOffset() const override;
+    // The paper in tenths of a millimetre when it is one of the printer's papers, else (0, 0).
+    QSize PaperSizeTenths() const override;
+    QSize PaperPixels() const override;
+    QSize PagePixels() const override;
+    TCanvas& Canvas() override;
+    void DrawImage(int x, int y, const QImage& image) override;
+
+private:
+    TQtPrinterDevice(std::unique_ptr<QPrinter> owned, const QString& target);
+    void setPaper(QSizeF paperMm);
+    [[noreturn]] void failPainter() const;
+
+    std::unique_ptr<QPrinter> m_owned;
+    QPrinter* m_printer;
+    QString m_target;  // the PDF file to put in place, or empty
+    bool m_started = false;
+    bool m_aborted = false;
+    bool m_open = false;
+    std::unique_ptr<QPainter> m_painter;
+    std::unique_ptr<TCanvas> m_canvas;
+};
