@@ -58,9 +58,11 @@ int main(int argc, char** argv) {
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
         }
     }
+    // The arguments as given: QGuiApplication takes its own options (-reverse, -platform …)
+    // out of argv, and "print --reverse" must reach the command.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
     QGuiApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         usage();
         return args.isEmpty() ? 2 : 0;

@@ -62,6 +62,11 @@ void TQtPrinterDevice::failPainter() const {
     throw Exception(QStringLiteral(u"プリンタ「%1」で印刷を開始できません").arg(m_printer->printerName()));
 }
 
+void TQtPrinterDevice::SetTitle(const QString& title) {
+    m_title = title;
+    m_printer->setDocName(title);
+}
+
 void TQtPrinterDevice::BeginDoc() {
     if (m_aborted && !m_target.isEmpty()) throw Exception(QStringLiteral("TQtPrinterDevice.BeginDoc"));
     if (!m_target.isEmpty() && m_started) {
@@ -70,6 +75,8 @@ void TQtPrinterDevice::BeginDoc() {
         m_open = true;
         return;
     }
+    ++m_jobs;
+    if (m_jobs > 1) m_printer->setDocName(QStringLiteral("%1 (%2)").arg(m_title).arg(m_jobs));
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_printer)) {
         m_painter.reset();

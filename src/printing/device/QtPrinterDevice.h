@@ -29,7 +29,8 @@ public:
     // to do for a queue.
     bool Finish();
 
-    void SetTitle(const QString& title) override { m_printer->setDocName(title); }
+    // A run split into several jobs names the later ones "title (2)", "title (3)"….
+    void SetTitle(const QString& title) override;
     void BeginDoc() override;
     void NewPage() override;
     void EndDoc() override;
@@ -56,6 +57,8 @@ private:
     bool m_started = false;
     bool m_aborted = false;
     bool m_open = false;
+    int m_jobs = 0;
+    QString m_title;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<TCanvas> m_canvas;
 };
