@@ -12,15 +12,31 @@
 
 #include <cmath>
 
-TQtPrinterDevice::TQtPrinterDevice(QPrinter& printer) : m_printer(&printer) {}
+TQtPrinterDevice::TQtPrinterDevice(QPrinter& printer) : m_printer(&printer), m_copies(printer.copyCount()) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        m_target = QFileInfo(printer.outputFileName()).absoluteFilePath();
+        writeFileBesideTarget();
+    }
+}
 
 TQtPrinterDevice::TQtPrinterDevice(std::unique_ptr<QPrinter> owned, const QString& target)
-    : m_owned(std::move(owned)), m_printer(m_owned.get()), m_target(target) {}
+    : m_owned(std::move(owned)), m_printer(m_owned.get()), m_target(target) {
+    if (!m_target.isEmpty()) writeFileBesideTarget();
+}
+
+// Written beside the target and renamed at the end, so a failed run leaves the old file.
+void TQtPrinterDevice::writeFileBesideTarget() {
+    const QFileInfo fi(m_target);
+    m_printer->setOutputFileName(fi.absolutePath() + QStringLiteral("/.%1.printing").arg(fi.fileName()));
+}
 
 TQtPrinterDevice::~TQtPrinterDevice() {
     m_canvas.reset();
     if (m_painter && m_painter->isActive()) m_painter->end();
-    if (!m_target.isEmpty()) QFile::remove(m_printer->outputFileName());
+    if (!m_target.isEmpty()) {
+        QFile::remove(m_printer->outputFileName());
+        m_printer->setOutputFileName(m_target);
+    }
 }
 
 std::unique_ptr<TQtPrinterDevice> TQtPrinterDevice::ForQueue(const QString& queue, QSizeF paperMm) {
@@ -28,22 +44,19 @@ std::unique_ptr<TQtPrinterDevice> TQtPrinterDevice::ForQueue(const QString& queu
     if (info.isNull()) throw Exception(QStringLiteral(u"プリンタ「%1」が見つかりません").arg(queue));
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     std::unique_ptr<TQtPrinterDevice> device(new TQtPrinterDevice(std::move(printer), QString()));
-    device->setPaper(paperMm);
+    device->SetPaper(paperMm);
     return device;
 }
 
 std::unique_ptr<TQtPrinterDevice> TQtPrinterDevice::ForPdfFile(const QString& fileName, QSizeF paperMm) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    // Written beside the target and renamed at the end, so a failed run leaves the old file.
-    const QFileInfo fi(fileName);
-    printer->setOutputFileName(fi.absolutePath() + QStringLiteral("/.%1.printing").arg(fi.fileName()));
-    std::unique_ptr<TQtPrinterDevice> device(new TQtPrinterDevice(std::move(printer), fi.absoluteFilePath()));
-    device->setPaper(paperMm);
+    std::unique_ptr<TQtPrinterDevice> device(new TQtPrinterDevice(std::move(printer), QFileInfo(fileName).absoluteFilePath()));
+    device->SetPaper(paperMm);
     return device;
 }
 
-void TQtPrinterDevice::setPaper(QSizeF paperMm) {
+void TQtPrinterDevice::SetPaper(QSizeF paperMm) {
     // The paper as it lies in the printer; a known size keeps its name (and the printer's tray).
     const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     m_printer->setPageOrientation(QPageLayout::Portrait);
@@ -60,6 +73,11 @@ void TQtPrinterDevice::failPainter() const {
         throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(m_target) + QLatin1Char('\r') + reason);
     }
     throw Exception(QStringLiteral(u"プリンタ「%1」で印刷を開始できません").arg(m_printer->printerName()));
+}
+
+void TQtPrinterDevice::SetCopies(int copies) {
+    m_copies = copies;
+    if (!m_painter || !m_painter->isActive()) m_printer->setCopyCount(copies);
 }
 
 void TQtPrinterDevice::SetTitle(const QString& title) {
@@ -101,6 +119,7 @@ void TQtPrinterDevice::EndDoc() {
     m_canvas.reset();
     const bool ok = m_painter->end();
     m_painter.reset();
+    m_printer->setCopyCount(m_copies);
     if (!ok) throw Exception(QStringLiteral(u"プリンタ「%1」に送れませんでした").arg(m_printer->printerName()));
 }
 
@@ -120,6 +139,7 @@ bool TQtPrinterDevice::Finish() {
     m_canvas.reset();
     const bool ended = m_painter->end();
     m_painter.reset();
+    m_printer->setCopyCount(m_copies);
     const QString temp = m_printer->outputFileName();
     if (!ended) throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(m_target));
     QFile::remove(m_target);
@@ -129,6 +149,7 @@ bool TQtPrinterDevice::Finish() {
         QFile::remove(temp);
         throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(m_target) + QLatin1Char('\r') + reason);
     }
+    m_printer->setOutputFileName(m_target);
     m_target.clear();
     return true;
 }

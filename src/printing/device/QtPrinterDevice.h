@@ -20,11 +20,14 @@ public:
     static std::unique_ptr<TQtPrinterDevice> ForQueue(const QString& queue, QSizeF paperMm);
     // A PDF file written through QPrinter.
     static std::unique_ptr<TQtPrinterDevice> ForPdfFile(const QString& fileName, QSizeF paperMm);
-    // A printer set up elsewhere (the print dialog); not owned.
+    // A printer set up elsewhere (the print dialog); not owned. A printer told to write a PDF
+    // file writes it as ForPdfFile does (call Finish).
     explicit TQtPrinterDevice(QPrinter& printer);
     ~TQtPrinterDevice() override;
 
     QPrinter& Printer() { return *m_printer; }
+    // The paper as it lies in the printer (portrait), in millimetres.
+    void SetPaper(QSizeF paperMm);
     // Puts a PDF file in place; Exception with the system's message when it cannot. Nothing
     // to do for a queue.
     bool Finish();
@@ -35,8 +38,10 @@ public:
     void NewPage() override;
     void EndDoc() override;
     void Abort() override;
-    void SetCopies(int copies) override { m_printer->setCopyCount(copies); }
-    int Copies() const override { return m_printer->copyCount(); }
+    // The printer takes a copy count only between jobs; one given while a job is open (a PDF
+    // file stays open for the whole run) is handed on when it closes.
+    void SetCopies(int copies) override;
+    int Copies() const override { return m_copies; }
     QSize Resolution() const override;
     QPoint PhysicalOffset() const override;
     // The paper in tenths of a millimetre when it is one of the printer's papers, else (0, 0).
@@ -48,7 +53,7 @@ public:
 
 private:
     TQtPrinterDevice(std::unique_ptr<QPrinter> owned, const QString& target);
-    void setPaper(QSizeF paperMm);
+    void writeFileBesideTarget();
     [[noreturn]] void failPainter() const;
 
     std::unique_ptr<QPrinter> m_owned;
@@ -58,6 +63,7 @@ private:
     bool m_aborted = false;
     bool m_open = false;
     int m_jobs = 0;
+    int m_copies = 1;
     QString m_title;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<TCanvas> m_canvas;
