@@ -28,14 +28,6 @@ namespace {
 constexpr int kMaxCount = 2000000000;
 constexpr double kMaxAdjustMm = 1000;
 
-int wholeNumber(const QStringList& args, int& i, const QString& option, int minimum, int maximum) {
-    bool ok = false;
-    const int value = i + 1 < args.size() ? args.at(++i).toInt(&ok) : 0;
-    if (!ok || value < minimum || value > maximum)
-        throw TCliUsageError{QStringLiteral("%1 needs a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum)};
-    return value;
-}
-
 // "X,Y" in millimetres → hundredths.
 std::pair<int32_t, int32_t> adjustment(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(','));
@@ -106,13 +98,13 @@ int runPrint(const QStringList& args) {
             queue = value();
             haveQueue = true;
         } else if (a == QLatin1String("--copies")) {
-            wanted.copies = wholeNumber(args, i, a, 1, kMaxCount);
+            wanted.copies = CliWholeNumber(args, i, a, 1, kMaxCount);
         } else if (a == QLatin1String("--repeat")) {
-            wanted.repeatCount = wholeNumber(args, i, a, 1, kMaxCount);
+            wanted.repeatCount = CliWholeNumber(args, i, a, 1, kMaxCount);
         } else if (a == QLatin1String("--first-record")) {
-            wanted.firstRecord = wholeNumber(args, i, a, 0, kMaxCount);
+            wanted.firstRecord = CliWholeNumber(args, i, a, 0, kMaxCount);
         } else if (a == QLatin1String("--dpi")) {
-            dpi = wholeNumber(args, i, a, 72, 2400);
+            dpi = CliWholeNumber(args, i, a, 72, 2400);
         } else if (a == QLatin1String("--sides")) {
             const QString s = value();
             if (s == QLatin1String("front")) wanted.sides = 1;
@@ -148,18 +140,8 @@ int runPrint(const QStringList& args) {
     if (wanted.sides == 0) wanted.sides = 1;
     if (wanted.sides != 1 && !sheet->BackSide) throw Exception(QStringLiteral(u"この文書には裏面がありません"));
 
-    TPrintingInfo& info = sheet->PrintingInfo;
-    info.copies = wanted.copies;
-    info.repeatCount = wanted.repeatCount;
-    info.firstRecord = wanted.firstRecord;
-    info.sides = wanted.sides;
-    info.mirror = wanted.mirror;
-    info.reverse = wanted.reverse;
-    info.bitmapMode = wanted.bitmapMode;
-    info.collate = wanted.collate;
-    info.printFrames = wanted.printFrames;
-    info.leftAdjust->Value = wanted.leftAdjust->Value;
-    info.topAdjust->Value = wanted.topAdjust->Value;
+    // A loaded sheet's print settings are the defaults (they are never stored in the file).
+    sheet->PrintingInfo.Assign(wanted);
 
     TPrintDocument document(*sheet);
     const QSizeF paperMm = PrintedPaperSize(*sheet);

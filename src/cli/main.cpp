@@ -36,6 +36,14 @@ bool RegisterCliCommand(TCliCommand command) {
     return true;
 }
 
+int CliWholeNumber(const QStringList& args, int& i, const QString& option, int minimum, int maximum) {
+    bool ok = false;
+    const int value = i + 1 < args.size() ? args.at(++i).toInt(&ok) : 0;
+    if (!ok || value < minimum || value > maximum)
+        throw TCliUsageError{QStringLiteral("%1 needs a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum)};
+    return value;
+}
+
 void CliOut(const QString& text) {
     const QByteArray b = text.toUtf8();
     std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);

@@ -185,27 +185,23 @@ void TPrintCommander::confirmSide(const QString& text) {
 
 void TPrintCommander::SetCopies(int n) { printer.SetCopies(n); }
 
-namespace {
-void defaultProcessEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
-}  // namespace
-
 void TPrintCommander::DoProgress(int64_t done, int64_t total) {
     if (OnProgress) OnProgress(*this, done, total);
-    if (ProcessEvents)
-        ProcessEvents();
-    else
-        defaultProcessEvents();
-    if (!keepPrinting) throw EAbortPrint(QStringLiteral("EAbortPrint"));
+    afterProgress();
 }
 
 void TPrintCommander::DoBitmapProgress(int percent, int hundred) {
     if (OnBitmapProgress) OnBitmapProgress(*this, percent, hundred);
+    afterProgress();
+}
+
+// Lets the user interface handle what is pending (a Cancel click among it); a stop asked for
+// takes effect here.
+void TPrintCommander::afterProgress() {
     if (ProcessEvents)
         ProcessEvents();
-    else
-        defaultProcessEvents();
+    else if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
     if (!keepPrinting) throw EAbortPrint(QStringLiteral("EAbortPrint"));
 }
 

@@ -61,6 +61,7 @@ private:
     void printAllPages(int side);
     void printPage(int p, int side);
     void confirmSide(const QString& text);
+    void afterProgress();
     void beginJob();
     void endJob();
     void abortJob();
