@@ -6,6 +6,10 @@
 // terminal, else a line per page); a failure exits 1 with the system's message, and a PDF file
 // that was there before is left as it was.
 //
+// Ctrl-C (SIGINT) or SIGTERM stops the run as the Cancel button of the progress window does:
+// after the page (or band) being printed, the printer job is dropped and a PDF file that was
+// there before stays as it was.
+//
 // A PDF file cannot make copies itself, so copies to a PDF are always printed copy by copy.
 
 #include "cli/CliCommand.h"
@@ -18,7 +22,12 @@
 #include "printing/PrintCommander.h"
 #include "printing/device/QtPrinterDevice.h"
 
+#include <QCoreApplication>
+
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cmath>
 #include <cstdio>
@@ -42,10 +51,39 @@ std::pair<int32_t, int32_t> adjustment(const QString& text) {
     throw TCliUsageError{QStringLiteral("--adjust needs X,Y in millimetres (from -1000 to 1000), e.g. 0.5,-1")};
 }
 
-// Answers the turn-over questions itself (the paper is assumed to be loaded); everything else
-// goes to standard error.
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onInterrupt(int) { g_interrupted = true; }
+
+// Catches SIGINT and SIGTERM for its lifetime.
+class TInterruptScope {
+public:
+    TInterruptScope() {
+        struct sigaction sa {};
+        sa.sa_handler = onInterrupt;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &m_int);
+        sigaction(SIGTERM, &sa, &m_term);
+    }
+    ~TInterruptScope() {
+        sigaction(SIGINT, &m_int, nullptr);
+        sigaction(SIGTERM, &m_term, nullptr);
+    }
+
+private:
+    struct sigaction m_int {}, m_term {};
+};
+
+// Answers the turn-over questions itself (the paper is assumed to be loaded), and the question
+// whether to stop with Yes once the user interrupted; everything else goes to standard error.
 class TCliPrintPrompt : public TConsolePrompt {
 public:
+    bool Interrupted = false;
+    TPromptAnswer YesNo(const QString& message, TPromptAnswer defaultAnswer) override {
+        const TPromptAnswer a = Interrupted ? TPromptAnswer::Yes : defaultAnswer;
+        CliErr(message + (a == TPromptAnswer::Yes ? QStringLiteral(u" → はい\n") : QStringLiteral(u" → いいえ\n")));
+        return a;
+    }
     TPromptAnswer OkCancel(const QString& message, TPromptAnswer) override {
         QString m = message;
         m.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -163,9 +201,20 @@ int runPrint(const QStringList& args) {
     {
         TProgressLine progress;
         commander.OnProgress = [&progress](TPrintCommander&, int64_t done, int64_t total) { progress.Show(done, total); };
+        TInterruptScope interrupts;
+        commander.ProcessEvents = [&commander, &prompt] {
+            QCoreApplication::processEvents();
+            if (g_interrupted.exchange(false)) {
+                prompt.Interrupted = true;
+                commander.QueryAbort();
+            }
+        };
         result = commander.Print(document);
     }
-    if (result == 0) return 1;
+    if (result == 0) {
+        if (prompt.Interrupted) CliErr(QStringLiteral(u"印刷を中止しました\n"));
+        return 1;
+    }
     if (pdfDevice && !pdfDevice->Finish()) return 1;
     return 0;
 }

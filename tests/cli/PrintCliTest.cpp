@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -206,6 +207,36 @@ TEST_F(PrintCli, AFailureExitsWithTheMessageAndKeepsTheOldFile) {
 
     r = cli({u"print"_s, doc, u"--pdf"_s, pdf, u"--adjust"_s, u"1"_s});
     EXPECT_EQ(r.code, 2) << "usage";
+}
+
+TEST_F(PrintCli, AnInterruptStopsTheRunAndKeepsTheOldFile) {
+    auto sheet = TwoSidedSheet(false);
+    const QString doc = Save(*sheet, u"長い.vmd"_s);
+    const QString pdf = Dir.filePath(u"long.pdf"_s);
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    QProcess p;
+    p.start(QStringLiteral(MB_CLI_PATH), {u"print"_s, doc, u"--pdf"_s, pdf, u"--repeat"_s, u"2000"_s, u"--bitmap"_s, u"--dpi"_s, u"150"_s});
+    ASSERT_TRUE(p.waitForStarted());
+    p.setReadChannel(QProcess::StandardError);
+    QString err;
+    // Interrupted once the first page is out (a line per page when standard error is no terminal).
+    while (!err.contains(u"印刷 1 / 2000"_s) && p.waitForReadyRead(60000)) err += QString::fromUtf8(p.readAllStandardError());
+    ASSERT_TRUE(err.contains(u"印刷 1 / 2000"_s)) << err.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    err += QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(err.contains(u"印刷を中止しますか? → はい"_s)) << err.toStdString();
+    EXPECT_TRUE(err.contains(u"印刷を中止しました"_s)) << err.toStdString();
+    EXPECT_FALSE(err.contains(u"印刷 2000 / 2000"_s));
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old contents"));
 }
 
 // cups-pdf names its files after the job title, in the home folder of the job's user.

@@ -39,6 +39,9 @@ std::vector<QRgb> PageColours(const QString& pdf, const QString& work) {
     QDir dir(work);
     for (const QString& f : dir.entryList({u"pg*.png"_s}, QDir::Files, QDir::Name)) {
         const QImage page(dir.filePath(f));
+        // The paper is 100 × 80 mm (wider than high: the QPrinter lies it in landscape).
+        EXPECT_NEAR(page.width(), 100 / 25.4 * 25, 1.5);
+        EXPECT_NEAR(page.height(), 80 / 25.4 * 25, 1.5);
         out.push_back(page.pixel(int(30 / 25.4 * 25), int(30 / 25.4 * 25)) | 0xff000000u);
         dir.remove(f);
     }

@@ -57,10 +57,13 @@ std::unique_ptr<TQtPrinterDevice> TQtPrinterDevice::ForPdfFile(const QString& fi
 }
 
 void TQtPrinterDevice::SetPaper(QSizeF paperMm) {
-    // The paper as it lies in the printer; a known size keeps its name (and the printer's tray).
-    const QPageSize size(paperMm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
-    m_printer->setPageOrientation(QPageLayout::Portrait);
-    if (!m_printer->setPageSize(size)) m_printer->setPageSize(QPageSize(paperMm, QPageSize::Millimeter));
+    // A paper wider than high lies in the printer turned: its portrait size in landscape.
+    const bool landscape = paperMm.width() > paperMm.height();
+    const QSizeF portrait = landscape ? paperMm.transposed() : paperMm;
+    // A known size keeps its name (and so the printer's own paper and tray).
+    const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    if (!m_printer->setPageSize(size)) m_printer->setPageSize(QPageSize(portrait, QPageSize::Millimeter));
+    m_printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     m_printer->setFullPage(false);
 }
 
