@@ -3,6 +3,7 @@
 // strategies on PDF pages, and a real CUPS queue (cups-pdf on a private scheduler).
 
 #include "PrivateCups.h"
+#include "common/TestPaper.h"
 #include "common/TestUtil.h"
 #include "document/objects/DrawCharacter.h"
 #include "document/objects/DrawObjKinds.h"
@@ -37,16 +38,15 @@ namespace {
 
 // A4 with 2 × 2 labels of 90 × 50 mm from (10, 15) mm, 10 mm apart.
 std::unique_ptr<TFixedPaperType> FourLabels() {
-    auto p = std::make_unique<TFixedPaperType>();
-    p->Group = u"A4 ラベル"_s;
-    p->Name = u"試験 4面"_s;
-    p->Size = TCoordPoint(21000, 29700);
-    p->Margin = TCoordPoint(1000, 1500);
-    p->Gap = TCoordPoint(1000, 1000);
-    p->LabelSize = TCoordPoint(9000, 5000);
-    p->Rows = 2;
-    p->Columns = 2;
-    return p;
+    return MakeRepeatedPaper({u"試験 4面"_s, TCoordPoint(21000, 29700), TCoordPoint(1000, 1500), TCoordPoint(1000, 1000),
+                              TCoordPoint(9000, 5000), 2, 2});
+}
+
+// Replaces the file's content.
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
 }
 
 const QRgb kFront[4] = {qRgb(255, 200, 200), qRgb(200, 255, 200), qRgb(200, 200, 255), qRgb(255, 255, 170)};
@@ -140,11 +140,7 @@ TEST_F(PrintCli, BothSidesToOnePdfInPrintOrder) {
     auto sheet = TwoSidedSheet();
     const QString doc = Save(*sheet, u"両面.vmd"_s);
     const QString pdf = Out(u"both-sides.pdf"_s);
-    {
-        QFile old(pdf);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    WriteFile(pdf, "old");
     // 2 copies of 2 pages (each item repeated on 2 sheets), fronts first: F F B B F F B B.
     const TProgramRun r = cli({u"print"_s, doc, u"--pdf"_s, pdf, u"--sides"_s, u"both"_s, u"--copies"_s, u"2"_s, u"--repeat"_s, u"2"_s});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -185,11 +181,7 @@ TEST_F(PrintCli, AFailureExitsWithTheMessageAndKeepsTheOldFile) {
     auto sheet = TwoSidedSheet(false);
     const QString doc = Save(*sheet, u"片面.vmd"_s);
     const QString pdf = Dir.filePath(u"keep.pdf"_s);
-    {
-        QFile old(pdf);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    WriteFile(pdf, "old contents");
     TProgramRun r = cli({u"print"_s, doc, u"--pdf"_s, pdf, u"--sides"_s, u"both"_s});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(u"この文書には裏面がありません"_s)) << r.err.toStdString();
@@ -213,11 +205,7 @@ TEST_F(PrintCli, AnInterruptStopsTheRunAndKeepsTheOldFile) {
     auto sheet = TwoSidedSheet(false);
     const QString doc = Save(*sheet, u"長い.vmd"_s);
     const QString pdf = Dir.filePath(u"long.pdf"_s);
-    {
-        QFile old(pdf);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    WriteFile(pdf, "old contents");
     QProcess p;
     p.start(QStringLiteral(MB_CLI_PATH), {u"print"_s, doc, u"--pdf"_s, pdf, u"--repeat"_s, u"2000"_s, u"--bitmap"_s, u"--dpi"_s, u"150"_s});
     ASSERT_TRUE(p.waitForStarted());

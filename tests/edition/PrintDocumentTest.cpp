@@ -2,6 +2,7 @@
 // printing its own cards, the print margin only while recording, and the page count.
 
 #include "common/ScriptedPrompt.h"
+#include "common/TestPaper.h"
 #include "document/sheet/SheetObject.h"
 #include "edition/PrintDocument.h"
 #include "paper/PaperDef.h"
@@ -16,15 +17,8 @@ namespace {
 
 // 100 × 50 mm with two 40 × 30 mm labels side by side from (5, 10) mm, 10 mm apart.
 std::unique_ptr<TFixedPaperType> TwoLabels(int columns = 2) {
-    auto p = std::make_unique<TFixedPaperType>();
-    p->Name = u"試験 2面"_s;
-    p->Size = TCoordPoint(10000, 5000);
-    p->Margin = TCoordPoint(500, 1000);
-    p->Gap = TCoordPoint(1000, 0);
-    p->LabelSize = TCoordPoint(4000, 3000);
-    p->Rows = 1;
-    p->Columns = columns;
-    return p;
+    return MakeRepeatedPaper({u"試験 2面"_s, TCoordPoint(10000, 5000), TCoordPoint(500, 1000), TCoordPoint(1000, 0),
+                              TCoordPoint(4000, 3000), 1, columns});
 }
 
 // Counts its recordings, can fail, and can claim merge data.
