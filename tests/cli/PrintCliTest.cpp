@@ -242,7 +242,7 @@ QStringList CupsPdfFiles(const QString& prefix) {
     return out;
 }
 
-TEST_F(PrintCli, BothSidesOnACupsQueueAreTwoJobs) {
+TEST_F(PrintCli, BothSidesOnACupsQueueAreTwoJobsAndAnInterruptedJobNeverReachesIt) {
     TPrivateCups cups;
     const QString queue = u"MB-TEST-PDF"_s;
     if (!cups.Start(queue)) GTEST_SKIP() << "SKIPPED: no private CUPS scheduler: " << cups.Reason().toStdString();
@@ -269,6 +269,25 @@ TEST_F(PrintCli, BothSidesOnACupsQueueAreTwoJobs) {
     ExpectLabels(back[0], kBack, Place::Mirrored, "back job");
     if (qEnvironmentVariableIsEmpty("MB_PRINT_OUT"))
         for (const QString& f : files) QFile::remove(f);
+
+    // Interrupted in the middle of a long job: the job is dropped, nothing reaches the queue.
+    const QString longPrefix = prefix + u"_long"_s;
+    const QString longDoc = Save(*sheet, longPrefix + u".vmd"_s);
+    QProcess run;
+    run.setProcessEnvironment(cups.Environment());
+    run.setReadChannel(QProcess::StandardError);
+    run.start(QStringLiteral(MB_CLI_PATH), {u"print"_s, longDoc, u"--printer"_s, queue, u"--repeat"_s, u"2000"_s});
+    ASSERT_TRUE(run.waitForStarted());
+    QString runErr;
+    while (!runErr.contains(u"印刷 2 / 2000"_s) && run.waitForReadyRead(60000)) runErr += QString::fromUtf8(run.readAllStandardError());
+    ::kill(static_cast<pid_t>(run.processId()), SIGINT);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    runErr += QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 1) << runErr.toStdString();
+    EXPECT_TRUE(runErr.contains(u"印刷を中止しました"_s)) << runErr.toStdString();
+    ASSERT_TRUE(cups.WaitIdle(60000));
+    QThread::msleep(500);
+    EXPECT_TRUE(CupsPdfFiles(longPrefix).isEmpty()) << CupsPdfFiles(longPrefix).join(u' ').toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
 
 #include <cmath>
 
@@ -33,6 +36,8 @@ void TQtPrinterDevice::writeFileBesideTarget() {
 TQtPrinterDevice::~TQtPrinterDevice() {
     m_canvas.reset();
     if (m_painter && m_painter->isActive()) m_painter->end();
+    m_spool.reset();
+    m_spoolFile.reset();
     if (!m_target.isEmpty()) {
         QFile::remove(m_printer->outputFileName());
         m_printer->setOutputFileName(m_target);
@@ -97,13 +102,32 @@ void TQtPrinterDevice::BeginDoc() {
         return;
     }
     ++m_jobs;
-    if (m_jobs > 1) m_printer->setDocName(QStringLiteral("%1 (%2)").arg(m_title).arg(m_jobs));
+    const QString docName = m_jobs > 1 ? QStringLiteral("%1 (%2)").arg(m_title).arg(m_jobs) : m_title;
+    m_printer->setDocName(docName);
+    QPaintDevice* target = m_printer;
+    if (m_target.isEmpty()) {
+        // A queue: the job is spooled to a PDF of our own with the printer's page layout and
+        // resolution, and handed to CUPS only when it ends (Qt's printer cannot drop a job: its
+        // end always sends what was drawn).
+        m_spoolFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/moribantera-job-XXXXXX.pdf"));
+        if (!m_spoolFile->open()) throw Exception(QStringLiteral(u"プリンタ「%1」で印刷を開始できません").arg(m_printer->printerName()) +
+                                                  QLatin1Char('\r') + m_spoolFile->errorString());
+        m_spoolFile->close();
+        m_spool = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_spool->setOutputFormat(QPrinter::PdfFormat);
+        m_spool->setOutputFileName(m_spoolFile->fileName());
+        m_spool->setResolution(m_printer->resolution());
+        m_spool->setFullPage(false);
+        m_spool->setPageLayout(m_printer->pageLayout());
+        m_spool->setDocName(docName);
+        target = m_spool.get();
+    }
     m_painter = std::make_unique<QPainter>();
-    if (!m_painter->begin(m_printer)) {
+    if (!m_painter->begin(target)) {
         m_painter.reset();
         failPainter();
     }
-    m_canvas = std::make_unique<TCanvas>(*m_painter);
+    m_canvas = std::make_unique<TCanvas>(*m_painter, true);
     const QSize dpi = Resolution();
     m_canvas->SetResolution(dpi.width(), dpi.height());
     m_started = true;
@@ -112,7 +136,7 @@ void TQtPrinterDevice::BeginDoc() {
 
 void TQtPrinterDevice::NewPage() {
     if (!m_open) throw Exception(QStringLiteral("TQtPrinterDevice.NewPage"));
-    if (!m_printer->newPage()) failPainter();
+    if (!(m_spool ? m_spool->newPage() : m_printer->newPage())) failPainter();
 }
 
 void TQtPrinterDevice::EndDoc() {
@@ -123,16 +147,35 @@ void TQtPrinterDevice::EndDoc() {
     const bool ok = m_painter->end();
     m_painter.reset();
     m_printer->setCopyCount(m_copies);
-    if (!ok) throw Exception(QStringLiteral(u"プリンタ「%1」に送れませんでした").arg(m_printer->printerName()));
+    const QString queue = m_printer->printerName();
+    if (!ok) throw Exception(QStringLiteral(u"プリンタ「%1」に送れませんでした").arg(queue));
+    // The options Qt's own CUPS printer sends with a job.
+    const QPageLayout layout = m_printer->pageLayout();
+    std::vector<std::pair<QByteArray, QByteArray>> options{{"media", layout.pageSize().key().toUtf8()}};
+    if (m_copies > 1) options.emplace_back("copies", QByteArray::number(m_copies));
+    if (m_copies > 1 && m_printer->collateCopies()) options.emplace_back("Collate", "True");
+    if (layout.orientation() == QPageLayout::Landscape) options.emplace_back("landscape", "");
+    std::vector<cups_option_t> cupsOptions;
+    for (auto& [name, value] : options) cupsOptions.push_back({name.data(), value.data()});
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.section(QLatin1Char('/'), 0, 0).toUtf8().constData(),
+                                   QFile::encodeName(m_spoolFile->fileName()).constData(), m_spool->docName().toUtf8().constData(),
+                                   static_cast<int>(cupsOptions.size()), cupsOptions.data());
+    m_spool.reset();
+    m_spoolFile.reset();
+    if (job == 0)
+        throw Exception(QStringLiteral(u"プリンタ「%1」に送れませんでした").arg(queue) + QLatin1Char('\r') +
+                        QString::fromUtf8(cupsLastErrorString()));
 }
 
 void TQtPrinterDevice::Abort() {
     m_open = false;
     m_aborted = true;
-    m_printer->abort();
     m_canvas.reset();
     if (m_painter && m_painter->isActive()) m_painter->end();
     m_painter.reset();
+    // A spooled job is dropped before it reaches the queue.
+    m_spool.reset();
+    m_spoolFile.reset();
     if (!m_target.isEmpty()) QFile::remove(m_printer->outputFileName());
 }
 

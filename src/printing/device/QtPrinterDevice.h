@@ -1,5 +1,7 @@
 #pragma once
 // A QPrinter as the pipeline's printer: a CUPS queue, or a PDF file written by Qt's printer.
+// A queue's job is drawn into a PDF with the printer's page layout and resolution and handed
+// to CUPS when it ends, so an aborted job never reaches the printer.
 // Printing to a file keeps one painter open for the whole run, so a job split by the question
 // before the paper is turned over goes on in the same file instead of starting it again; the
 // file is written beside the target and put in place by Finish (an aborted run leaves the old
@@ -13,6 +15,7 @@
 #include <memory>
 
 class QPainter;
+class QTemporaryFile;
 
 class TQtPrinterDevice : public IPrinterDevice {
 public:
@@ -65,6 +68,8 @@ private:
     int m_jobs = 0;
     int m_copies = 1;
     QString m_title;
+    std::unique_ptr<QPrinter> m_spool;  // a queue's job, written as PDF until it ends
+    std::unique_ptr<QTemporaryFile> m_spoolFile;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<TCanvas> m_canvas;
 };
