@@ -139,6 +139,8 @@ void TMainShell::printClicked() {
 
 int TMainShell::PrintOn(QPrinter& printer) {
     if (!m_sheet) return 0;
+    // A PDF file makes no copies itself: they are printed copy by copy.
+    if (printer.outputFormat() == QPrinter::PdfFormat) m_sheet->PrintingInfo.collate = true;
     try {
         TPrintDocument document(*m_sheet);
         TQtPrinterDevice device(printer);

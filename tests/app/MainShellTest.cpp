@@ -116,7 +116,7 @@ TEST_F(MainShellTest, PrintingToAFileFromQtsDialogWritesEveryCopy) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     shell.Sheet()->PrintingInfo.copies = 2;
-    shell.Sheet()->PrintingInfo.collate = true;
+    shell.Sheet()->PrintingInfo.collate = false;  // a file makes no copies: printed copy by copy
     TScriptedPrompt prompt;
     EXPECT_EQ(shell.PrintOn(printer), 1);
     EXPECT_TRUE(prompt.Log().empty());
