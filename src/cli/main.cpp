@@ -37,6 +37,14 @@ bool RegisterCliCommand(TCliCommand command) {
     return true;
 }
 
+int CliWholeNumber(const QStringList& args, int& i, const QString& option, int minimum, int maximum) {
+    bool ok = false;
+    const int value = i + 1 < args.size() ? args.at(++i).toInt(&ok) : 0;
+    if (!ok || value < minimum || value > maximum)
+        throw TCliUsageError{QStringLiteral("%1 needs a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum)};
+    return value;
+}
+
 void CliOut(const QString& text) {
     const QByteArray b = text.toUtf8();
     std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
@@ -62,9 +70,11 @@ int main(int argc, char** argv) {
     // A write beyond the process's file-size limit fails with EFBIG and is reported, instead of
     // the signal ending the program without a word.
     ::signal(SIGXFSZ, SIG_IGN);
+    // The arguments as given: QGuiApplication takes its own options (-reverse, -platform …)
+    // out of argv, and "print --reverse" must reach the command.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
     QGuiApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         usage();
         return args.isEmpty() ? 2 : 0;
