@@ -24,7 +24,8 @@ std::vector<TCliCommand>& commands() {
 void usage() {
     std::vector<TCliCommand> sorted = commands();
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return qstrcmp(a.Name, b.Name) < 0; });
-    QString text = QStringLiteral("usage: moribantera-cli COMMAND ARGS...\n");
+    QString text = QStringLiteral("usage: moribantera-cli COMMAND ARGS...\n"
+                                  "       moribantera-cli --version\n");
     for (const auto& c : sorted) text += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.Name), QString::fromUtf8(c.Usage));
     CliErr(text);
 }
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
+    if (args.size() == 1 && args.first() == QLatin1String("--version")) {
+        CliOut(QStringLiteral("moribantera-cli " MB_VERSION "\n"));
+        return 0;
+    }
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         usage();
         return args.isEmpty() ? 2 : 0;
