@@ -6,9 +6,8 @@ set(CPACK_PACKAGE_NAME moribantera)
 set(CPACK_PACKAGE_VENDOR "Moribantera")
 set(CPACK_PACKAGE_CONTACT "Moribantera developers <dev@moribantera.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Label, business card and postcard designer")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Design Japanese labels, business cards and postcards on the papers of a label-sheet\n"
-    "catalogue and print them; moribantera-cli renders documents without a window.")
+set(CPACK_PACKAGE_DESCRIPTION "Design Japanese labels, business cards and postcards on the papers of a label-sheet \
+catalogue and print them; moribantera-cli renders documents without a window.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY moribantera)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -22,7 +22,12 @@ QByteArray HexBytes(std::initializer_list<const char*> parts) {
 QString ToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
 
 TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs) {
+    return RunProgram(program, args, QProcessEnvironment::systemEnvironment(), timeoutMs);
+}
+
+TProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env, int timeoutMs) {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(program, args);
     const bool finished = p.waitForFinished(timeoutMs);
     if (!finished) p.kill();

@@ -2,6 +2,7 @@
 // Small helpers shared by the test suites.
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,9 @@ struct TProgramRun {
 };
 // Runs the program with the arguments and waits for it (UTF-8 output).
 TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 60000);
+// The same with the program's environment given.
+TProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                       int timeoutMs = 60000);
 
 // Readable QString and QByteArray in GoogleTest failure output.
 QT_BEGIN_NAMESPACE
