@@ -1,14 +1,13 @@
 #include "PageFixture.h"
 
+#include "common/LabelSheet.h"
 #include "document/operations/CardOperations.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
-#include "document/sheet/SheetManager.h"
 #include "pages/ShapePanels.h"
 #include "foundation/ui/PaintablePanel.h"
 #include "graphics/FontAlias.h"
-#include "paper/PaperDef.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -22,16 +21,7 @@ PageTest::PageTest() {
     RegisterStandardPanelSets(Panels);
     RegisterShapePanelForms(Panels);
 
-    auto paper = std::make_unique<TFixedPaperType>();
-    paper->Name = QStringLiteral(u"テスト用紙");
-    paper->Size = TCoordPoint(21000, 29700);
-    paper->Margin = TCoordPoint(1000, 1500);
-    paper->LabelSize = TCoordPoint(9000, 5000);
-    paper->Rows = 1;
-    paper->Columns = 1;
-    Sheet = SheetManager().NewSheet();
-    Sheet->SetPaper(std::move(paper), false, false, false);
-    Sheet->SetBleed(150);
+    Sheet = NewLabelSheet();
     Card = &Sheet->FrontCards().Items(0);
 
     System.LogicalWidth = 9300;
