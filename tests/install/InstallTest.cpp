@@ -4,6 +4,7 @@
 // the desktop entry, the AppStream data and the document type are checked with the tools that
 // read them.
 
+#include "common/LabelSheet.h"
 #include "common/TestUtil.h"
 #include "document/objects/DrawCharacter.h"
 #include "document/objects/DrawObjKinds.h"
@@ -11,7 +12,6 @@
 #include "document/sheet/CardObject.h"
 #include "document/sheet/SheetManager.h"
 #include "document/sheet/SheetObject.h"
-#include "paper/PaperDef.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,17 +65,10 @@ protected:
 
     // A document of two 90 × 50 mm labels on A4, the first red with a name in it, the second blue.
     QString WriteDocument(const QString& name) {
-        auto paper = std::make_unique<TFixedPaperType>();
-        paper->Group = u"A4 ラベル"_s;
-        paper->Name = u"試験 2面"_s;
-        paper->Size = TCoordPoint(21000, 29700);
-        paper->Margin = TCoordPoint(1500, 2000);
-        paper->Gap = TCoordPoint(0, 1000);
-        paper->LabelSize = TCoordPoint(9000, 5000);
-        paper->Rows = 2;
-        paper->Columns = 1;
         auto sheet = SheetManager().NewSheet();
-        sheet->SetPaper(std::move(paper), true, false, false);
+        sheet->SetPaper(LabelPaper({u"A4 ラベル"_s, u"試験 2面"_s, TCoordPoint(21000, 29700), TCoordPoint(1500, 2000),
+                                    TCoordPoint(0, 1000), TCoordPoint(9000, 5000), 2, 1}),
+                        true, false, false);
         TCardObject& first = sheet->FrontCards().Items(0);
         first.BackImage().SetColor(kRed);
         sheet->FrontCards().Items(1).BackImage().SetColor(kBlue);
