@@ -39,6 +39,7 @@ const char* const kInstalledFiles[] = {
     "share/icons/hicolor/scalable/mimetypes/application-x-moribantera-document.svg",
     "share/mime/packages/org.moribantera.Moribantera.xml",
     "share/metainfo/org.moribantera.Moribantera.metainfo.xml",
+    "share/man/man1/moribantera.1.gz",
     "share/man/man1/moribantera-cli.1.gz",
 };
 
