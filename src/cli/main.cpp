@@ -25,7 +25,8 @@ std::vector<TCliCommand>& commands() {
 void usage() {
     std::vector<TCliCommand> sorted = commands();
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return qstrcmp(a.Name, b.Name) < 0; });
-    QString text = QStringLiteral("usage: moribantera-cli COMMAND ARGS...\n");
+    QString text = QStringLiteral("usage: moribantera-cli COMMAND ARGS...\n"
+                                  "       moribantera-cli --version\n");
     for (const auto& c : sorted) text += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.Name), QString::fromUtf8(c.Usage));
     CliErr(text);
 }
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
     QGuiApplication app(argc, argv);
+    if (args.size() == 1 && args.first() == QLatin1String("--version")) {
+        CliOut(QStringLiteral("moribantera-cli " MB_VERSION "\n"));
+        return 0;
+    }
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         usage();
         return args.isEmpty() ? 2 : 0;
