@@ -110,8 +110,8 @@ TEST_F(SheetTest, EverySymbologyRendersAndDecodes) {
 }
 
 // 24 labels of a shared card with a numbering object, initial 1001, step 5: the labels show
-// 1001, 1006 … 1116, one each.
-TEST_F(SheetTest, SerialNumberSheetRendersToPdf) {
+// 1001, 1006 … 1116, one each, rendered and printed alike.
+TEST_F(SheetTest, SerialNumberSheetRendersAndPrintsToPdf) {
     auto paper = std::make_unique<TFixedPaperType>();
     paper->Group = QStringLiteral(u"テスト");
     paper->Name = QStringLiteral(u"24面");
@@ -133,18 +133,24 @@ TEST_F(SheetTest, SerialNumberSheetRendersToPdf) {
     sheet->FrontCards().Items(0).AddObjects(std::move(objects));
     const QString doc = Path(QStringLiteral("serial.vmd"));
     ASSERT_TRUE(sheet->SaveToFile(doc));
-    const QString pdf = KeptOrTemp(Path(QStringLiteral("serial.pdf")), QStringLiteral("cli-serial.pdf"));
-    const TProgramRun render = RunProgram(QStringLiteral(MB_CLI_PATH), {QStringLiteral("render"), doc, pdf});
-    ASSERT_EQ(render.code, 0) << render.err.toStdString();
-    const TProgramRun text = RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_EQ(text.code, 0);
-    QStringList numbers;
-    for (const QString& line : text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (line.contains(QStringLiteral("No."))) numbers << line.trimmed();
-    numbers.sort();
     QStringList expected;
     for (int i = 0; i < 24; ++i) expected << QStringLiteral(u"シリアル No.%1").arg(1001 + 5 * i, 5, 10, QLatin1Char('0'));
-    EXPECT_EQ(numbers, expected) << text.out.toStdString();
+    const QStringList runs[] = {{QStringLiteral("render"), doc, QStringLiteral("serial-render.pdf")},
+                                {QStringLiteral("print"), doc, QStringLiteral("--pdf"), QStringLiteral("serial-print.pdf")}};
+    for (QStringList args : runs) {
+        SCOPED_TRACE(args.first().toStdString());
+        const QString pdf = KeptOrTemp(Path(args.last()), QStringLiteral("cli-") + args.last());
+        args.last() = pdf;
+        const TProgramRun run = RunProgram(QStringLiteral(MB_CLI_PATH), args);
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        const TProgramRun text = RunProgram(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_EQ(text.code, 0);
+        QStringList numbers;
+        for (const QString& line : text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.contains(QStringLiteral("No."))) numbers << line.trimmed();
+        numbers.sort();
+        EXPECT_EQ(numbers, expected) << text.out.toStdString();
+    }
 }
 
 #endif
