@@ -1,7 +1,8 @@
 #pragma once
-// The program's window for now: opens documents and shows each printed side as the printer
-// would receive it, with the settings dialog and the stored window placement. The sheet view
-// and the card editor take the central place as they are built.
+// The program's window for now: opens documents and shows the sheet view of each side (every
+// label framed, the current card marked, rulers, zoom and grab scrolling; card designs copied by
+// dragging one label onto another), with the settings dialog and the stored window placement.
+// The card editor joins the sheet view in the central place when it is built.
 
 #include <QMainWindow>
 
@@ -9,9 +10,10 @@
 
 class QAction;
 class QLabel;
-class QScrollArea;
 class TEnviron;
+class TInterfacedSheetEditor;
 class TSheetObject;
+class TShellEditingUnit;
 
 class TMainShell : public QMainWindow {
     Q_OBJECT
@@ -22,6 +24,7 @@ public:
     // Opens the document; a failure has been shown to the user when it answers false.
     bool OpenDocument(const QString& fileName);
     const TSheetObject* Sheet() const { return m_sheet.get(); }
+    TInterfacedSheetEditor* SheetView() const { return m_sheetView; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -29,15 +32,15 @@ protected:
 private:
     void openClicked();
     void showSide();
-    void setZoom(int percent);
+    void setZoom(int magnification);
+    void showStatus();
 
     TEnviron& m_environ;
     std::unique_ptr<TSheetObject> m_sheet;
-    QScrollArea* m_scroll;
-    QLabel* m_view;
+    std::unique_ptr<TShellEditingUnit> m_unit;
+    TInterfacedSheetEditor* m_sheetView;
     QLabel* m_paperLabel;
     QAction* m_front;
     QAction* m_back;
     bool m_showBack = false;
-    int m_zoomPercent = 100;
 };

@@ -83,7 +83,7 @@ TFrameLayout ComputeFrameLayout(const TFrameInput& in) {
 }
 
 std::vector<TPlaneLayout> LayoutSheetPlanes(const TPaperType& paper, uint8_t orientation, int32_t bleed, QSize planeSize,
-                                            int32_t width, int32_t height) {
+                                            int32_t width, int32_t height, bool mirror) {
     std::vector<TPlaneLayout> planes;
     if (width <= 0 || height <= 0) return planes;
     const long double fx = static_cast<long double>(planeSize.width()) / width;
@@ -92,7 +92,7 @@ std::vector<TPlaneLayout> LayoutSheetPlanes(const TPaperType& paper, uint8_t ori
     planes.reserve(n);
     for (int i = 0; i < n; ++i) {
         TLabelGeometry g;
-        paper.GetLabelGeometry(i, orientation, g, bleed, false);
+        paper.GetLabelGeometry(i, orientation, g, bleed, mirror);
         TPlaneLayout p;
         p.Bounds = QRect(RoundHalfEven((int64_t(g.X) + g.TrimLeft) * fx), RoundHalfEven((int64_t(g.Y) + g.TrimTop) * fy),
                          RoundHalfEven((int64_t(g.Width) - g.TrimLeft - g.TrimRight) * fx),

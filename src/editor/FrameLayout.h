@@ -55,9 +55,10 @@ struct TPlaneLayout {
     TCoordSystem System;  // the label's drawing area onto the device
 };
 
-// Every label of the paper on a plane of planeSize pixels showing an extent of width × height.
+// Every label of the paper on a plane of planeSize pixels showing an extent of width × height
+// (mirrored: the back side as it lies when the sheet is turned over).
 std::vector<TPlaneLayout> LayoutSheetPlanes(const TPaperType& paper, uint8_t orientation, int32_t bleed, QSize planeSize,
-                                            int32_t width, int32_t height);
+                                            int32_t width, int32_t height, bool mirror = false);
 
 // Twice the pixels per millimetre, truncated: chooses the tick style of the rulers.
 int RulerScale(int planeWidth, int32_t extentWidth);

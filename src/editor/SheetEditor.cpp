@@ -261,33 +261,50 @@ const TDrawingContext& TSheetEditor::GetDrawingContext() const {
 
 void TSheetEditor::SetSheet(TSheetObject* sheet) {
     if (sheet == m_sheet) return;
-    freePlanes();
     m_sheet = sheet;
-    if (sheet && !sheet->FrontCards().IsEmpty()) {
-        const TCardObjList& cards = sheet->FrontCards();
-        const auto* fixed = dynamic_cast<const TFixedPaperType*>(sheet->PaperType());
-        if (sheet->SeparateFaces) {
-            for (int i = 0; i < cards.Count(); ++i) m_planes.push_back(new TSheetPlane(*this, &cards.Items(i), i));
-        } else if (fixed) {
-            const int n = fixed->Rows * fixed->Columns;
-            for (int i = 0; i < n; ++i)
-                m_planes.push_back(new TSheetPlane(*this, &cards.Items(0), fixed->RotatedIndex(i, sheet->Landscape)));
-        } else {
-            m_planes.push_back(new TSheetPlane(*this, &cards.Items(0), 0));
-        }
-        for (TSheetPlane* p : m_planes) p->show();
-    }
+    buildPlanes();
     if (!sheet)
         SelectCard(nullptr);
-    else if (m_currentCard && sheet->FrontCards().IndexOf(m_currentCard) < 0)
+    else if (m_currentCard && ShownCards()->IndexOf(m_currentCard) < 0)
         m_currentCard = nullptr;  // a card of the sheet shown before
     FrameResize();
+}
+
+void TSheetEditor::SetShowBack(bool back) {
+    if (back == m_showBack) return;
+    m_showBack = back;
+    buildPlanes();
+    if (m_currentCard && (!ShownCards() || ShownCards()->IndexOf(m_currentCard) < 0)) m_currentCard = nullptr;
+    FrameResize();
+}
+
+TCardObjList* TSheetEditor::ShownCards() const {
+    if (!m_sheet) return nullptr;
+    return ShowsBack() ? &m_sheet->BackCards() : &m_sheet->FrontCards();
+}
+
+void TSheetEditor::buildPlanes() {
+    freePlanes();
+    TCardObjList* list = ShownCards();
+    if (!list || list->IsEmpty()) return;
+    const TCardObjList& cards = *list;
+    const auto* fixed = dynamic_cast<const TFixedPaperType*>(m_sheet->PaperType());
+    if (m_sheet->SeparateFaces) {
+        for (int i = 0; i < cards.Count(); ++i) m_planes.push_back(new TSheetPlane(*this, &cards.Items(i), i));
+    } else if (fixed) {
+        const int n = fixed->Rows * fixed->Columns;
+        for (int i = 0; i < n; ++i)
+            m_planes.push_back(new TSheetPlane(*this, &cards.Items(0), fixed->RotatedIndex(i, m_sheet->Landscape)));
+    } else {
+        m_planes.push_back(new TSheetPlane(*this, &cards.Items(0), 0));
+    }
+    for (TSheetPlane* p : m_planes) p->show();
 }
 
 void TSheetEditor::SelectCard(TCardObject* card) {
     if (card == m_currentCard) return;
     for (TSheetPlane* p : PlanesOf(m_currentCard)) p->update();
-    m_currentCard = (card && m_sheet && m_sheet->FrontCards().IndexOf(card) >= 0) ? card : nullptr;
+    m_currentCard = (card && ShownCards() && ShownCards()->IndexOf(card) >= 0) ? card : nullptr;
     for (TSheetPlane* p : PlanesOf(m_currentCard)) p->update();
 }
 
@@ -297,7 +314,7 @@ void TSheetEditor::FrameResize() {
     int32_t w = 0, h = 0;
     GetDrawingExtent(w, h);
     const std::vector<TPlaneLayout> layout =
-        LayoutSheetPlanes(*m_sheet->PaperType(), m_sheet->Orientation(), m_sheet->Bleed(), Layout().Plane.size(), w, h);
+        LayoutSheetPlanes(*m_sheet->PaperType(), m_sheet->Orientation(), m_sheet->Bleed(), Layout().Plane.size(), w, h, ShowsBack());
     for (size_t i = 0; i < m_planes.size() && i < layout.size(); ++i) {
         TSheetPlane* p = m_planes[i];
         p->setGeometry(layout[i].Bounds);

@@ -11,6 +11,7 @@
 #include "editor/EditingUnit.h"
 
 #include "document/sheet/CardObject.h"
+#include "document/sheet/SheetObject.h"
 #include "foundation/Geometry.h"
 
 #include <QMimeData>
@@ -118,6 +119,11 @@ public:
     std::vector<TSheetPlane*> PlanesOf(const TCardObject* card) const;
 
     void SetSheet(TSheetObject* sheet);
+    // Shows the back cards (mirrored) instead of the front ones, when the sheet has a back side.
+    void SetShowBack(bool back);
+    bool ShowsBack() const { return m_showBack && m_sheet && m_sheet->BackSide; }
+    // The card list shown.
+    TCardObjList* ShownCards() const;
     void SelectCard(TCardObject* card);
     // Each frees the previous module and tells the new one its editor.
     void SetPainter(std::unique_ptr<TSheetEdPainter> painter);
@@ -151,7 +157,10 @@ protected:
 private:
     void freePlanes();
 
+    void buildPlanes();
+
     TSheetObject* m_sheet = nullptr;
+    bool m_showBack = false;
     TCardObject* m_currentCard = nullptr;
     std::vector<TSheetPlane*> m_planes;
     std::unique_ptr<TSheetEdPainter> m_painter;

@@ -150,7 +150,9 @@ TEST(FrameLayout, RulerTicksAtEachZoomBand) {
         ASSERT_NE(cm, ticks.end());
         EXPECT_EQ(cm->Length, c.firstCmLength);
         EXPECT_EQ(cm->PenWidth, c.firstCmPen);
-        if (cm->Numbered) EXPECT_EQ(cm->FontSize, c.fontSize);
+        if (cm->Numbered) {
+            EXPECT_EQ(cm->FontSize, c.fontSize);
+        }
         const auto half = std::find_if(ticks.begin(), ticks.end(), [&](const TRulerTick& t) {
             return t.Position == 31 + RoundHalfEven(500.0L * c.planeWidth / extent);
         });
