@@ -1,6 +1,7 @@
 // The sheet view driven by real mouse events on a sheet of 12 labels.
 
 #include "editor/SheetEditor.h"
+#include "SheetViewKit.h"
 
 #include "common/ScriptedPrompt.h"
 #include "document/objects/DrawObjKinds.h"
@@ -31,14 +32,6 @@ std::unique_ptr<TFixedPaperType> TwelveLabels() {
     p->Columns = 2;
     return p;
 }
-
-class TTestUnit : public TEditingUnit {
-public:
-    void Changed() override { ++ChangedCount; }
-    void OpenCard(TCardObject* card) override { Opened = card; }
-    int ChangedCount = 0;
-    TCardObject* Opened = nullptr;
-};
 
 class SheetView : public ::testing::Test {
 protected:
