@@ -5,11 +5,15 @@
 #include "document/objects/DrawLine.h"
 #include "document/objects/DrawObject.h"
 #include "document/objects/DrawRectShape.h"
+#include "document/objects/DrawCharacter.h"
+#include "document/operations/DrawRectShapeCreator.h"
 #include "document/operations/ImageModifier.h"
 #include "document/operations/LineModifier.h"
 #include "document/operations/RectShapeModifier.h"
 #include "document/properties/RectProperty.h"
 #include "document/sheet/CardObject.h"
+#include "editor/PopupRichEdit.h"
+#include "foundation/UserPrompt.h"
 #include "graphics/Canvas.h"
 
 #include <QDrag>
@@ -27,6 +31,12 @@ Qt::DropAction ICardEditorHost::RunDrag(QDrag& drag, bool& droppedOnSelf) {
     droppedOnSelf = target && widget && target->isWidgetType() &&
                     (target == widget || widget->isAncestorOf(static_cast<QWidget*>(target)));
     return result;
+}
+
+void ICardEditorHost::StartTextEdit(TDrawObject& object) {
+    auto* text = dynamic_cast<TDrawCharacter*>(&object);
+    if (!text || !Widget() || !Card()) return;
+    EditTextInPlace(TPopupRichEdit::Instance(), *Widget(), CoordSystem(), *Card(), *text);
 }
 
 namespace {
@@ -456,6 +466,58 @@ void TLineModifier::DrawFeedback(QPainter& painter) {
     const TCoordSystem& s = Editor->CoordSystem();
     painter.drawLine(s.LogicalToDevice(QPoint(Working.Start.X.Value, Working.Start.Y.Value)),
                      s.LogicalToDevice(QPoint(Working.End.X.Value, Working.End.Y.Value)));
+    painter.restore();
+}
+
+// Creators ---------------------------------------------------------------------------------------
+
+bool TDrawRectShapeCreator::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    TMouseOperator::MouseDown(button, shift, x, y);
+    EndDevice = StartPoint.Device;
+    GhostShown = true;
+    Editor->FeedbackChanged();
+    return true;
+}
+
+void TDrawRectShapeCreator::follow(Qt::KeyboardModifiers shift) {
+    EndDevice = (shift & Qt::ShiftModifier) ? RectShapeCreation::SquareEnd(StartPoint.Device, CurrentPoint.Device)
+                                            : CurrentPoint.Device;
+}
+
+bool TDrawRectShapeCreator::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+    TMouseOperator::MouseMove(shift, x, y);
+    follow(shift);
+    Editor->FeedbackChanged();
+    return true;
+}
+
+bool TDrawRectShapeCreator::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    TMouseOperator::MouseUp(button, shift, x, y);
+    follow(shift);
+    Cancel();
+    const RectShapeCreation::TDragPoint start{StartPoint.Device, StartPoint.Logical};
+    const RectShapeCreation::TDragPoint end{EndDevice, Editor->CoordSystem().DeviceToLogical(EndDevice)};
+    std::unique_ptr<TDrawRectShape> object = RectShapeCreation::CreateObject(Kind, start, end, UserPrompt());
+    if (object) {
+        TDrawObject* raw = object.get();
+        Editor->Card()->AddObject(std::move(object));
+        Editor->ClearSelection();
+        Editor->AddSelection(raw);
+    }
+    return false;
+}
+
+void TDrawRectShapeCreator::Cancel() {
+    if (!GhostShown) return;
+    GhostShown = false;
+    Editor->FeedbackChanged();
+}
+
+void TDrawRectShapeCreator::DrawFeedback(QPainter& painter) {
+    if (!GhostShown) return;
+    painter.save();
+    invertingPen(painter, Qt::black);
+    painter.drawRect(BandRect(StartPoint.Device, EndDevice).ToQRect().adjusted(0, 0, -1, -1));
     painter.restore();
 }
 

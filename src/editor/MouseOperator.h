@@ -29,6 +29,7 @@ class QPainter;
 class QWidget;
 class TCardObject;
 class TDrawObject;
+class TDrawObjectClass;
 
 // What the operators need of the card editor; the card editor implements it.
 class ICardEditorHost {
@@ -49,7 +50,8 @@ public:
     virtual void AddSelection(TDrawObject* object) = 0;
     virtual void RemoveSelection(TDrawObject* object) = 0;
     virtual void ClearSelection() = 0;
-    virtual void StartTextEdit(TDrawObject& object) = 0;
+    // In-place editing of a text object: the program's popup editor over the object on Widget().
+    virtual void StartTextEdit(TDrawObject& object);
     // The editor's Clear: deletes the selection from the card (undoable).
     virtual void DeleteSelection() = 0;
     // Ends the operation in progress (the controller forgets the active operator).
@@ -223,6 +225,25 @@ public:
 
 private:
     TStEdProperty m_start;
+};
+
+// Makes a rectangle-shaped object of a kind from a drag (Shift: a square); a drag of 9 pixels or
+// less in either direction is refused with a message. The new object is added as one step and
+// becomes the selection.
+class TDrawRectShapeCreator : public TMouseOperator {
+public:
+    explicit TDrawRectShapeCreator(const TDrawObjectClass& kind) : Kind(kind) {}
+    const TDrawObjectClass& Kind;
+    bool GhostShown = false;
+    QPoint EndDevice;
+    bool MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    bool MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
+    bool MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void Cancel() override;
+    void DrawFeedback(QPainter& painter) override;
+
+private:
+    void follow(Qt::KeyboardModifiers shift);
 };
 
 // Four handles at the corners of a group; never resizes.

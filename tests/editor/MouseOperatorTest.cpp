@@ -2,7 +2,10 @@
 
 #include "editor/MouseOperator.h"
 
+#include "common/ScriptedPrompt.h"
+#include "document/objects/DrawCharacter.h"
 #include "document/objects/DrawGroup.h"
+#include "editor/PopupRichEdit.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
 #include "document/objects/DrawRectangle.h"
@@ -43,7 +46,11 @@ public:
     void AddSelection(TDrawObject* o) override { m_selection.Insert(0, o); }
     void RemoveSelection(TDrawObject* o) override { m_selection.Delete(m_selection.IndexOf(o)); }
     void ClearSelection() override { m_selection.Clear(); }
-    void StartTextEdit(TDrawObject& o) override { TextEdited = &o; }
+    void StartTextEdit(TDrawObject& o) override {
+        TextEdited = &o;
+        if (InPlace) ICardEditorHost::StartTextEdit(o);
+    }
+    bool InPlace = false;
     void DeleteSelection() override {
         ++Deleted;
         m_card.DeleteObjects(m_selection);
@@ -265,6 +272,63 @@ TEST_F(Operators, AGroupHasFourInactiveCornerHandles) {
     group->FlagProperty().Locked = true;
     m->UpdateHandles();
     EXPECT_EQ(m->Handles[3].State, THandleState::Locked);
+}
+
+TEST_F(Operators, AClickOnALoneSelectedTextStartsEditingInPlace) {
+    auto text = std::make_unique<TDrawCharacter>();
+    text->RectProperty().Rect = TCoordRect(1000, 3000, 4000, 4000);
+    text->StrListProperty().Lines = QStringList{QStringLiteral(u"宛名")};
+    TDrawCharacter* t = text.get();
+    Card->AddObject(std::move(text));
+    Host->InPlace = true;
+    Host->Widget()->resize(900, 500);
+    Host->Widget()->show();
+    // The first click selects; the second, without moving, edits.
+    Move.MouseDown(Qt::LeftButton, {}, 200, 350);
+    Move.MouseUp(Qt::LeftButton, {}, 200, 350);
+    EXPECT_EQ(Host->TextEdited, nullptr);
+    Move.MouseDown(Qt::LeftButton, {}, 200, 350);
+    EXPECT_EQ(Move.ClickedObject, t);
+    Move.MouseUp(Qt::LeftButton, {}, 200, 350);
+    EXPECT_EQ(Host->TextEdited, t);
+    TPopupRichEdit& popup = TPopupRichEdit::Instance();
+    EXPECT_TRUE(popup.IsOpen());
+    EXPECT_EQ(popup.Lines(), QStringList{QStringLiteral(u"宛名")});
+    popup.Finish();
+    // One of several selected: no editing.
+    Host->TextEdited = nullptr;
+    Move.MouseDown(Qt::LeftButton, Qt::ShiftModifier, 150, 150);
+    Move.MouseUp(Qt::LeftButton, {}, 150, 150);
+    Move.MouseDown(Qt::LeftButton, {}, 200, 350);
+    Move.MouseUp(Qt::LeftButton, {}, 200, 350);
+    EXPECT_EQ(Host->TextEdited, nullptr);
+}
+
+TEST_F(Operators, TheRectangleCreatorMakesAnObjectFromADrag) {
+    TScriptedPrompt prompt;
+    TDrawRectShapeCreator creator(TDrawRectangle::Class());
+    creator.SetEditor(Host.get());
+    struct Case {
+        Qt::KeyboardModifiers shift;
+        QPoint end;
+        TCoordRect made;
+    };
+    for (const Case& c : {Case{{}, QPoint(300, 400), TCoordRect(1000, 3000, 3000, 4000)},
+                          Case{Qt::ShiftModifier, QPoint(300, 400), TCoordRect(1000, 3000, 2000, 4000)}}) {
+        const int before = Card->Objects().Count();
+        creator.MouseDown(Qt::LeftButton, {}, 100, 300);
+        creator.MouseMove(c.shift, c.end.x(), c.end.y());
+        EXPECT_TRUE(creator.GhostShown);
+        EXPECT_FALSE(creator.MouseUp(Qt::LeftButton, c.shift, c.end.x(), c.end.y()));
+        ASSERT_EQ(Card->Objects().Count(), before + 1);
+        ASSERT_EQ(Host->Selection().Count(), 1);
+        EXPECT_EQ(Box(Host->Selection().Items(0)), c.made);
+    }
+    // Nine pixels are not enough.
+    creator.MouseDown(Qt::LeftButton, {}, 100, 300);
+    creator.MouseUp(Qt::LeftButton, {}, 109, 340);
+    EXPECT_EQ(Card->Objects().Count(), 4);
+    EXPECT_EQ(prompt.Messages(), QStringList{QStringLiteral(u"オブジェクトの範囲が小さすぎます。")});
 }
 
 }  // namespace
