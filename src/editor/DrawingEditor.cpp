@@ -233,9 +233,11 @@ void TDrawingEditor::DrawRulers(QPainter& painter) {
         const QPoint p = mapTo(m_outer, QPoint(0, 0));
         const int k = RulerScale(width(), w);
         QFont font(ResolveFontFamily(QStringLiteral(u"ＭＳ ゴシック")));
-        const QRect client = m_outer->rect();
+        // Each ruler runs along the part of the scroll box that shows the plane (not beside a
+        // scroll bar).
+        const QSize shown = m_scrollBox->viewport()->size();
         painter.save();
-        painter.setClipRect(QRect(kRulerBand, 0, client.width() - kRulerBand, kRulerBand));
+        painter.setClipRect(QRect(kRulerBand, 0, shown.width(), kRulerBand));
         for (const TRulerTick& t : RulerTicks(w, ox, width(), p.x(), k)) {
             painter.setPen(QPen(Qt::black, t.PenWidth, Qt::SolidLine, Qt::FlatCap));
             painter.drawLine(t.Position, kRulerBand, t.Position, kRulerBand - t.Length);
@@ -247,7 +249,7 @@ void TDrawingEditor::DrawRulers(QPainter& painter) {
             const int tw = fm.horizontalAdvance(text);
             painter.drawText(t.Position - tw / 2, kRulerBand - t.Length - fm.descent(), text);
         }
-        painter.setClipRect(QRect(0, kRulerBand, kRulerBand, client.height() - kRulerBand));
+        painter.setClipRect(QRect(0, kRulerBand, kRulerBand, shown.height()));
         for (const TRulerTick& t : RulerTicks(h, oy, height(), p.y(), k)) {
             painter.setPen(QPen(Qt::black, t.PenWidth, Qt::SolidLine, Qt::FlatCap));
             painter.drawLine(kRulerBand, t.Position, kRulerBand - t.Length, t.Position);
