@@ -102,6 +102,28 @@ TEST_F(SheetView, OnePlanePerLabelFramedOnTheSheet) {
     EXPECT_EQ(image.pixel(p0 + QPoint(20, 2)) & 0xFFFFFF, 0xFFFF00u);
 }
 
+TEST_F(SheetView, AGridPitchOfZeroOrBelowFromAFileDrawsNoGrid) {
+    Show(true);
+    Sheet->ShowGrid = true;
+    for (int32_t pitch : {0, -500, 500}) {
+        SCOPED_TRACE(pitch);
+        Sheet->GridPitch.Value = pitch;
+        for (bool lines : {false, true}) {
+            Sheet->GridLines = lines;
+            Editor->Invalidate();
+            const QImage image = Plane(4)->grab().toImage();
+            // Black dots (or dotted lines) inside the label only with a usable pitch.
+            int dark = 0;
+            for (int y = 5; y < image.height() - 5; ++y)
+                for (int x = 5; x < image.width() - 5; ++x) dark += qGray(image.pixel(x, y)) < 128;
+            if (pitch > 0)
+                EXPECT_GT(dark, 0);
+            else
+                EXPECT_EQ(dark, 0);
+        }
+    }
+}
+
 TEST_F(SheetView, ClickingALabelMakesItCurrentAndADoubleClickOpensIt) {
     Show(true);
     TCardObject& card5 = Sheet->FrontCards().Items(5);
