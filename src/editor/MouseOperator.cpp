@@ -521,6 +521,49 @@ void TDrawRectShapeCreator::DrawFeedback(QPainter& painter) {
     painter.restore();
 }
 
+bool TDrawLineCreator::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    TMouseOperator::MouseDown(button, shift, x, y);
+    EndLogical = StartPoint.Logical;
+    GhostShown = true;
+    Editor->FeedbackChanged();
+    return true;
+}
+
+bool TDrawLineCreator::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+    TMouseOperator::MouseMove(shift, x, y);
+    EndLogical = LineCreation::EndPoint(StartPoint.Logical, CurrentPoint.Logical, shift & Qt::ShiftModifier);
+    Editor->FeedbackChanged();
+    return true;
+}
+
+bool TDrawLineCreator::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    TMouseOperator::MouseUp(button, shift, x, y);
+    EndLogical = LineCreation::EndPoint(StartPoint.Logical, CurrentPoint.Logical, shift & Qt::ShiftModifier);
+    Cancel();
+    if (EndLogical == StartPoint.Logical) return false;
+    std::unique_ptr<TDrawLine> line = LineCreation::CreateObject(StartPoint.Logical, EndLogical);
+    TDrawObject* raw = line.get();
+    Editor->Card()->AddObject(std::move(line));
+    Editor->ClearSelection();
+    Editor->AddSelection(raw);
+    return false;
+}
+
+void TDrawLineCreator::Cancel() {
+    if (!GhostShown) return;
+    GhostShown = false;
+    Editor->FeedbackChanged();
+}
+
+void TDrawLineCreator::DrawFeedback(QPainter& painter) {
+    if (!GhostShown) return;
+    painter.save();
+    invertingPen(painter, Qt::black);
+    const TCoordSystem& s = Editor->CoordSystem();
+    painter.drawLine(s.LogicalToDevice(StartPoint.Logical), s.LogicalToDevice(EndLogical));
+    painter.restore();
+}
+
 // Groups ----------------------------------------------------------------------------------------
 
 TGroupModifier::TGroupModifier(TDrawObject& object) : TDrawObjModifier(object) {

@@ -246,6 +246,19 @@ private:
     void follow(Qt::KeyboardModifiers shift);
 };
 
+// Makes a line from a drag (Shift: 0°, 45° or 90°); the new line is added as one step and
+// becomes the selection. A drag that ends where it started makes nothing.
+class TDrawLineCreator : public TMouseOperator {
+public:
+    bool GhostShown = false;
+    QPoint EndLogical;
+    bool MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    bool MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
+    bool MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void Cancel() override;
+    void DrawFeedback(QPainter& painter) override;
+};
+
 // Four handles at the corners of a group; never resizes.
 class TGroupModifier : public TDrawObjModifier {
 public:

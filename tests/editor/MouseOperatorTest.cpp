@@ -5,6 +5,7 @@
 #include "common/ScriptedPrompt.h"
 #include "document/objects/DrawCharacter.h"
 #include "document/objects/DrawGroup.h"
+#include "document/objects/DrawLine.h"
 #include "editor/PopupRichEdit.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
@@ -329,6 +330,38 @@ TEST_F(Operators, TheRectangleCreatorMakesAnObjectFromADrag) {
     creator.MouseUp(Qt::LeftButton, {}, 109, 340);
     EXPECT_EQ(Card->Objects().Count(), 4);
     EXPECT_EQ(prompt.Messages(), QStringList{QStringLiteral(u"オブジェクトの範囲が小さすぎます。")});
+}
+
+TEST_F(Operators, TheLineCreatorAndModifierWorkOnTheEndPoints) {
+    TDrawLineCreator creator;
+    creator.SetEditor(Host.get());
+    creator.MouseDown(Qt::LeftButton, {}, 100, 300);
+    creator.MouseMove(Qt::ShiftModifier, 300, 310);  // almost level: Shift makes it level
+    EXPECT_FALSE(creator.MouseUp(Qt::LeftButton, Qt::ShiftModifier, 300, 310));
+    ASSERT_EQ(Host->Selection().Count(), 1);
+    auto* line = dynamic_cast<TDrawLine*>(Host->Selection().Items(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->StEdProperty().Start, TCoordPoint(1000, 3000));
+    EXPECT_EQ(line->StEdProperty().End, TCoordPoint(3000, 3000));
+    // Its modifier moves the end point as one step.
+    auto m = CreateModifier(*line);
+    ASSERT_NE(m, nullptr);
+    m->SetEditor(Host.get());
+    m->UpdateHandles();
+    m->ShowHandles(true);
+    ASSERT_EQ(m->Handles.size(), 2u);
+    EXPECT_EQ(m->Handles[1].Center, QPoint(300, 300));
+    ASSERT_TRUE(m->PressHandle(1));
+    m->MouseDown(Qt::LeftButton, {}, 300, 300);
+    m->MouseMove({}, 320, 400);
+    m->MouseUp(Qt::LeftButton, {}, 320, 400);
+    EXPECT_EQ(line->StEdProperty().End, TCoordPoint(3200, 4000));
+    EXPECT_EQ(Card->History().DoneCount(), 2);
+    // A drag that ends where it began makes no line.
+    const int count = Card->Objects().Count();
+    creator.MouseDown(Qt::LeftButton, {}, 100, 300);
+    creator.MouseUp(Qt::LeftButton, {}, 100, 300);
+    EXPECT_EQ(Card->Objects().Count(), count);
 }
 
 }  // namespace
