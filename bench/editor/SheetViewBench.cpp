@@ -25,7 +25,9 @@ struct TView {
     std::unique_ptr<QWidget> outer;
 
     explicit TView(bool separate) {
-        sheet = AddressSheet(CataloguePaper(QStringLiteral("MB-2065")), separate);
+        auto paper = CataloguePaper(QStringLiteral("MB-2065"));
+        if (!paper) qFatal("the built catalogue (PAPER0.PPR) is missing");
+        sheet = AddressSheet(std::move(paper), separate);
         unit.SetSheet(sheet.get());
         unit.SetCard(&sheet->FrontCards().Items(0));
         view = new TInterfacedSheetEditor(nullptr);

@@ -11,7 +11,11 @@
 std::unique_ptr<TPaperType> CataloguePaper(const QString& prefix) {
     TPaperList list;
     TPaperHeader header = TPaperHeader::Standard();
-    list.LoadFromFile(ProgramDataFolder() + QStringLiteral("/PAPER0.PPR"), header, false);
+    try {
+        list.LoadFromFile(ProgramDataFolder() + QStringLiteral("/PAPER0.PPR"), header, false);
+    } catch (const Exception&) {
+        return nullptr;  // the catalogue is not built
+    }
     for (int g = 0; g < list.GroupCount(); ++g)
         for (int i = 0; i < list.Groups(g).Count(); ++i)
             if (list.Groups(g).Papers(i).Name.startsWith(prefix)) return list.Groups(g).Papers(i).Clone();

@@ -52,7 +52,7 @@ TEST_F(SheetViewPicture, CataloguePapersAtEachZoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paper);
         auto paper = CataloguePaper(QString::fromLatin1(c.paper));
-        ASSERT_NE(paper, nullptr);
+        ASSERT_NE(paper, nullptr) << "the built catalogue's PAPER0.PPR has no such paper";
         auto sheet = AddressSheet(std::move(paper), true);
         TTestUnit unit;
         unit.SetSheet(sheet.get());
