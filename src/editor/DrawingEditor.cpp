@@ -167,6 +167,8 @@ QWidget* TDrawingEditor::InnerPanel() const {
 
 void TDrawingEditor::SetMagnification(int value) {
     if (value == m_magnification) return;
+    // Refused before it is stored, so that no later resize of the window meets it.
+    if (value < kFitHeight) throw EDrawingEditorException(QStringLiteral("TDrawingEditor.FrameResize"));
     m_magnification = value;
     FrameResize();
     Refresh();

@@ -78,7 +78,8 @@ public:
     int Margin = 10;
 
     int Magnification() const { return m_magnification; }
-    // When it differs: FrameResize, then Refresh.
+    // When it differs: FrameResize, then Refresh. A negative value other than the fitting modes
+    // raises EDrawingEditorException "TDrawingEditor.FrameResize" and changes nothing.
     void SetMagnification(int value);
     // The same, keeping the point under cursor (viewport pixels) in place when it can.
     void SetMagnificationAt(int value, QPoint cursor);

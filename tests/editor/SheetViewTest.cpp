@@ -246,6 +246,8 @@ TEST_F(SheetView, ZoomKeepsThePointUnderTheCursor) {
     const QPointF before = logicalUnder();
     Editor->SetMagnificationAt(250, cursor);
     EXPECT_EQ(Editor->Magnification(), 250);
+    EXPECT_THROW(Editor->SetMagnification(-3), EDrawingEditorException);
+    EXPECT_EQ(Editor->Magnification(), 250);
     const QPointF after = logicalUnder();
     // Within one pixel of the new plane (under 0.1 mm here).
     EXPECT_NEAR(after.x(), before.x(), 21000.0 / Editor->Layout().Plane.width());
