@@ -1,5 +1,8 @@
 #include "app/MainShell.h"
 
+#include "editor/EditingUnit.h"
+#include "editor/SheetEditor.h"
+
 #include "document/sheet/PrintedSide.h"
 #include "document/sheet/SheetObject.h"
 #include "edition/PrintDocument.h"
@@ -20,32 +23,39 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QScrollArea>
 #include <QStatusBar>
 
 namespace {
-constexpr int kScreenDpi = 96;
-constexpr int kMinZoom = 25, kMaxZoom = 400;
+constexpr int kMinZoom = 25, kMaxZoom = 800;
 }  // namespace
+
+// The window's editing unit: the views are refreshed by repainting the sheet view; opening a card
+// waits for the card editor and says so in the status bar.
+class TShellEditingUnit : public TEditingUnit {
+public:
+    explicit TShellEditingUnit(TMainShell& shell) : m_shell(shell) {}
+    void Changed() override {
+        if (SheetView) SheetView->Invalidate();
+    }
+    void OpenCard(TCardObject*) override {
+        m_shell.statusBar()->showMessage(QStringLiteral(u"カードの編集画面はまだありません"), 3000);
+    }
+
+private:
+    TMainShell& m_shell;
+};
 
 TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     setWindowTitle(QApplication::applicationDisplayName());
 
-    m_view = new QLabel(this);
-    m_view->setObjectName(QStringLiteral("SideView"));
-    m_view->setAlignment(Qt::AlignCenter);
-    m_view->setText(QStringLiteral(u"ファイル メニューの「開く」で文書を開いてください"));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("SideScroll"));
-    m_scroll->setAlignment(Qt::AlignCenter);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setBackgroundRole(QPalette::Dark);
-    m_scroll->setWidget(m_view);
-    m_view->adjustSize();
-    setCentralWidget(m_scroll);
+    m_unit = std::make_unique<TShellEditingUnit>(*this);
+    m_sheetView = new TInterfacedSheetEditor(this);
+    m_unit->SheetView = m_sheetView;
+    m_sheetView->SetEditingUnit(m_unit.get());
+    setCentralWidget(m_sheetView->OuterPanel());
+    m_sheetView->SetVisible(true);
 
     m_paperLabel = new QLabel(this);
     statusBar()->addWidget(m_paperLabel, 1);
@@ -72,10 +82,23 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     m_front->setChecked(true);
     m_back->setEnabled(false);
     view->addSeparator();
-    QAction* zoomIn = view->addAction(QStringLiteral(u"拡大(&I)"), this, [this] { setZoom(m_zoomPercent * 5 / 4); });
+    QAction* zoomIn = view->addAction(QStringLiteral(u"拡大(&I)"), this, [this] {
+        const int m = m_sheetView->Magnification();
+        setZoom(m > 0 ? m * 5 / 4 : 125);
+    });
     zoomIn->setShortcut(QKeySequence::ZoomIn);
-    QAction* zoomOut = view->addAction(QStringLiteral(u"縮小(&O)"), this, [this] { setZoom(m_zoomPercent * 4 / 5); });
+    QAction* zoomOut = view->addAction(QStringLiteral(u"縮小(&O)"), this, [this] {
+        const int m = m_sheetView->Magnification();
+        setZoom(m > 0 ? m * 4 / 5 : 80);
+    });
     zoomOut->setShortcut(QKeySequence::ZoomOut);
+    QMenu* zoom = view->addMenu(QStringLiteral(u"表示倍率(&Z)"));
+    for (int m : {50, 100, 150, 200, 250, 300})
+        zoom->addAction(QStringLiteral(u"%1%").arg(m), this, [this, m] { setZoom(m); });
+    zoom->addSeparator();
+    zoom->addAction(QStringLiteral(u"狭い方に合わせる"), this, [this] { setZoom(kFitNarrower); });
+    zoom->addAction(QStringLiteral(u"幅で調節"), this, [this] { setZoom(kFitWidth); });
+    zoom->addAction(QStringLiteral(u"高さで調節"), this, [this] { setZoom(kFitHeight); });
     view->addAction(QStringLiteral(u"実寸(&A)"), this, [this] { setZoom(100); });
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral(u"ツール(&T)"));
@@ -91,7 +114,13 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     ApplyWindowSetting(m_environ.MainWindow(), *this);
 }
 
-TMainShell::~TMainShell() = default;
+TMainShell::~TMainShell() {
+    // The view lets go of the sheet and the unit before either goes.
+    m_unit->SetSheet(nullptr);
+    m_sheetView->SetEditingUnit(nullptr);
+    m_unit->SheetView = nullptr;
+    delete m_sheetView->OuterPanel();
+}
 
 bool TMainShell::OpenDocument(const QString& fileName) {
     std::unique_ptr<TSheetObject> sheet;
@@ -100,6 +129,8 @@ bool TMainShell::OpenDocument(const QString& fileName) {
         sheet = TSheetObject::LoadFromFile(fileName);  // failures are shown by the loader
     }
     if (!sheet) return false;
+    m_unit->SetCard(nullptr);
+    m_unit->SetSheet(nullptr);
     m_sheet = std::move(sheet);
     m_showBack = false;
     m_front->setChecked(true);
@@ -161,22 +192,25 @@ int TMainShell::PrintOn(QPrinter& printer) {
 
 void TMainShell::showSide() {
     if (!m_sheet) return;
-    const int dpi = std::max(1, kScreenDpi * m_zoomPercent / 100);
-    try {
-        TBusyScope busy;
-        const auto recording = RecordPrintedSide(*m_sheet, m_showBack && m_sheet->BackSide, 0, false);
-        const QImage image = RenderPrintedSide(*recording, PrintedPaperSize(*m_sheet), dpi);
-        m_view->setPixmap(QPixmap::fromImage(image));
-        m_view->adjustSize();
-    } catch (const Exception& e) {
-        UserPrompt().Error(e.Message());
-    }
-    statusBar()->showMessage(QStringLiteral(u"%1  %2%").arg(m_showBack ? QStringLiteral(u"裏面") : QStringLiteral(u"表面")).arg(m_zoomPercent));
+    m_sheetView->SetShowBack(m_showBack && m_sheet->BackSide);
+    m_unit->SetSheet(m_sheet.get());
+    TCardObjList* cards = m_sheetView->ShownCards();
+    m_unit->SetCard(cards && !cards->IsEmpty() ? &cards->Items(0) : nullptr);
+    showStatus();
 }
 
-void TMainShell::setZoom(int percent) {
-    m_zoomPercent = std::clamp(percent, kMinZoom, kMaxZoom);
-    showSide();
+void TMainShell::showStatus() {
+    const int m = m_sheetView->Magnification();
+    const QString zoom = m > 0 ? QStringLiteral(u"%1%").arg(m)
+                       : m == kFitNarrower ? QStringLiteral(u"狭い方に合わせる")
+                       : m == kFitWidth    ? QStringLiteral(u"幅で調節")
+                                           : QStringLiteral(u"高さで調節");
+    statusBar()->showMessage(QStringLiteral(u"%1  %2").arg(m_showBack ? QStringLiteral(u"裏面") : QStringLiteral(u"表面"), zoom));
+}
+
+void TMainShell::setZoom(int magnification) {
+    m_sheetView->SetMagnification(magnification > 0 ? std::clamp(magnification, kMinZoom, kMaxZoom) : magnification);
+    showStatus();
 }
 
 void TMainShell::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
-// The program's window for now: opens documents and shows each printed side as the printer
-// would receive it, with the settings dialog and the stored window placement. The sheet view
-// and the card editor take the central place as they are built.
+// The program's window for now: opens documents and shows the sheet view of each side (every
+// label framed, the current card marked, rulers, zoom and grab scrolling; card designs copied by
+// dragging one label onto another), with the settings dialog and the stored window placement.
+// The card editor joins the sheet view in the central place when it is built.
 
 #include <QMainWindow>
 
@@ -10,9 +11,10 @@
 class QAction;
 class QLabel;
 class QPrinter;
-class QScrollArea;
 class TEnviron;
+class TInterfacedSheetEditor;
 class TSheetObject;
+class TShellEditingUnit;
 
 class TMainShell : public QMainWindow {
     Q_OBJECT
@@ -28,6 +30,7 @@ public:
     // dialog (a queue or a PDF file); answers the pages printed per copy and side, 0 after a
     // failure (shown) or a cancel.
     int PrintOn(QPrinter& printer);
+    TInterfacedSheetEditor* SheetView() const { return m_sheetView; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -37,16 +40,16 @@ private:
     // Prints the open document with its print settings on the printer chosen in Qt's dialog.
     void printClicked();
     void showSide();
-    void setZoom(int percent);
+    void setZoom(int magnification);
+    void showStatus();
 
     TEnviron& m_environ;
     std::unique_ptr<TSheetObject> m_sheet;
-    QScrollArea* m_scroll;
-    QLabel* m_view;
+    std::unique_ptr<TShellEditingUnit> m_unit;
+    TInterfacedSheetEditor* m_sheetView;
     QLabel* m_paperLabel;
     QAction* m_front;
     QAction* m_back;
     QAction* m_print;
     bool m_showBack = false;
-    int m_zoomPercent = 100;
 };

@@ -1,7 +1,8 @@
-// The program's window opens a document and shows its printed side; a damaged file is
+// The program's window opens a document and shows its sheet view; a damaged file is
 // reported and leaves the window as it was.
 
 #include "app/MainShell.h"
+#include "editor/SheetEditor.h"
 #include "common/ScriptedPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
@@ -59,28 +60,35 @@ struct MainShellTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(MainShellTest, OpeningADocumentShowsEveryLabelOfItsPrintedSide) {
+TEST_F(MainShellTest, OpeningADocumentShowsTheSheetViewWithEveryLabel) {
     TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
     TMainShell shell(environ);
+    shell.resize(900, 800);
+    shell.show();
     ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
     EXPECT_TRUE(shell.windowTitle().startsWith(QStringLiteral(u"宛名")));
 
-    auto* view = shell.findChild<QLabel*>(QStringLiteral("SideView"));
+    TInterfacedSheetEditor* view = shell.SheetView();
     ASSERT_NE(view, nullptr);
-    const QImage image = view->pixmap().toImage();
-    // The whole A4 page at 96 dpi.
-    EXPECT_NEAR(image.width(), 794, 1);
-    EXPECT_NEAR(image.height(), 1123, 1);
-    // The shared card fills both labels: the rectangle's middle on each, white between them.
-    const auto px = [](double mm) { return int(mm * 96 / 25.3999); };
-    EXPECT_EQ(image.pixelColor(px(10 + 45), px(15 + 25)), QColor(Qt::red));
-    EXPECT_EQ(image.pixelColor(px(110 + 45), px(15 + 25)), QColor(Qt::red));
-    EXPECT_EQ(image.pixelColor(px(105), px(15 + 25)), QColor(Qt::white));
-    if (const QByteArray out = qgetenv("MB_GRAB_DIR"); !out.isEmpty()) {
-        shell.resize(900, 700);
-        shell.show();
-        shell.grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/main-shell.png"));
+    EXPECT_EQ(shell.centralWidget(), view->OuterPanel());
+    // The shared card shows on both labels: the rectangle's middle is red on each, white between.
+    ASSERT_EQ(view->Planes().size(), 2u);
+    const QImage image = view->grab().toImage();
+    for (TSheetPlane* plane : view->Planes()) {
+        const QPoint centre = plane->geometry().center();
+        EXPECT_EQ(image.pixelColor(centre), QColor(Qt::red));
     }
+    const QRect a = view->Planes()[0]->geometry(), b = view->Planes()[1]->geometry();
+    EXPECT_EQ(image.pixelColor((a.right() + b.left()) / 2, a.center().y()), QColor(Qt::white));
+    // The zoom menu reaches the view.
+    QAction* zoom = nullptr;
+    for (QAction* action : shell.findChildren<QAction*>())
+        if (action->text() == QStringLiteral(u"150%")) zoom = action;
+    ASSERT_NE(zoom, nullptr);
+    zoom->trigger();
+    EXPECT_EQ(view->Magnification(), 150);
+    if (const QByteArray out = qgetenv("MB_GRAB_DIR"); !out.isEmpty())
+        shell.grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/main-shell.png"));
 }
 
 TEST_F(MainShellTest, ADamagedFileIsReportedAndTheShownDocumentStays) {
