@@ -7,6 +7,7 @@
 #include "foundation/ui/EnvironDlg.h"
 #include "foundation/ui/WindowPlacement.h"
 #include "paper/PaperDef.h"
+#include "paper/ui/PaperSelectDlg.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -46,6 +47,9 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     statusBar()->addWidget(m_paperLabel, 1);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral(u"ファイル(&F)"));
+    QAction* newDoc = file->addAction(QStringLiteral(u"新規作成(&N)..."), this, &TMainShell::newClicked);
+    newDoc->setObjectName(QStringLiteral("NewAction"));
+    newDoc->setShortcut(QKeySequence::New);
     QAction* open = file->addAction(QStringLiteral(u"開く(&O)..."), this, &TMainShell::openClicked);
     open->setShortcut(QKeySequence::Open);
     file->addSeparator();
@@ -91,6 +95,11 @@ bool TMainShell::OpenDocument(const QString& fileName) {
         sheet = TSheetObject::LoadFromFile(fileName);  // failures are shown by the loader
     }
     if (!sheet) return false;
+    ShowDocument(std::move(sheet));
+    return true;
+}
+
+void TMainShell::ShowDocument(std::unique_ptr<TSheetObject> sheet) {
     m_sheet = std::move(sheet);
     m_showBack = false;
     m_front->setChecked(true);
@@ -98,7 +107,10 @@ bool TMainShell::OpenDocument(const QString& fileName) {
     setWindowTitle(m_sheet->GetTitle() + QStringLiteral(u" - ") + QApplication::applicationDisplayName());
     m_paperLabel->setText(m_sheet->PaperType()->Group + QStringLiteral(u" / ") + m_sheet->PaperType()->Name);
     showSide();
-    return true;
+}
+
+void TMainShell::newClicked() {
+    if (auto sheet = RunNewSheetDialog(this)) ShowDocument(std::move(sheet));
 }
 
 void TMainShell::openClicked() {

@@ -21,6 +21,8 @@ public:
 
     // Opens the document; a failure has been shown to the user when it answers false.
     bool OpenDocument(const QString& fileName);
+    // Shows a sheet made in the program (a new document) as the open document.
+    void ShowDocument(std::unique_ptr<TSheetObject> sheet);
     const TSheetObject* Sheet() const { return m_sheet.get(); }
 
 protected:
@@ -28,6 +30,7 @@ protected:
 
 private:
     void openClicked();
+    void newClicked();
     void showSide();
     void setZoom(int percent);
 
