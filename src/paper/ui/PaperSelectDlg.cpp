@@ -384,6 +384,10 @@ void TPaperSelectDlg::buildForm() {
         l->addWidget(m_paperSelector0, 0, 0);
         l->addWidget(m_paperSelector1, 0, 0);
     }
+    // Room for a whole product name ("MB-2112 A4 12面 86.4×42.3mm 余白付き").
+    const int listWidth = m_paperSelector0->fontMetrics().horizontalAdvance(QStringLiteral(u"MB-0000 A4 00面 000.0×000.0mm ノーカット")) + 40;
+    m_paperSelector0->setMinimumWidth(listWidth);
+    m_paperSelector1->setMinimumWidth(listWidth);
     connect(m_paperSelector0, &QListWidget::currentRowChanged, this, [this](int i) { m_editor0->SetPaperIndex(i); });
     connect(m_paperSelector1, &QListWidget::currentRowChanged, this, [this](int i) { m_editor1->SetPaperIndex(i); });
 
