@@ -2,6 +2,7 @@
 // runs modally: a new sheet from a typed product number, the remembered paper, the design
 // choice of a free paper, a paper change with the reduction question, an unknown paper.
 
+#include "ImageFixtures.h"
 #include "common/ScriptedPrompt.h"
 #include "document/sheet/SheetManager.h"
 #include "document/sheet/SheetObject.h"
@@ -23,6 +24,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <uemf.h>
 
 using namespace Qt::StringLiterals;
 
@@ -245,4 +248,47 @@ TEST_F(PaperSelectDlgTest, ThePreviewDrawsLabelsAndGuideImages) {
     }
     EXPECT_EQ(out.pixelColor(fit.Left + 2, fit.Top + 2), QColor(Qt::white));  // the paper's margin
     EXPECT_EQ(out.pixelColor(0, 0), QColor(Qt::gray));  // outside the paper
+}
+
+TEST_F(PaperSelectDlgTest, AFreePaperDrawsEachLabelsOwnMetafileAndSkipsAMissingOne) {
+    QTemporaryDir data;
+    for (int n = 0; n < 2; ++n) ASSERT_TRUE(QFile::copy(PaperCatalogPath(n, QStringLiteral(MB_DATA_DIR)), PaperCatalogPath(n, data.path())));
+    ASSERT_TRUE(QDir(data.path()).mkpath(u"GuideImage"_s));
+    auto dlg = std::make_unique<TPaperSelectDlg>(nullptr, data.path(), env.get());
+    const TPaperList& c0 = dlg->Catalog(0);
+    int g = -1, p = -1;
+    for (int i = 0; i < c0.GroupCount() && g < 0; ++i)
+        for (int j = 0; j < c0.Groups(i).Count(); ++j)
+            if (c0.Groups(i).Papers(j).PerLabelDesign && c0.Groups(i).Papers(j).LabelCount() >= 3) {
+                g = i, p = j;
+                break;
+            }
+    ASSERT_GE(g, 0);
+    const TPaperType& paper = c0.Groups(g).Papers(p);
+    // Labels 1 and 3 (counted from 1) have their own EMF, green and blue; label 2 has none.
+    const QRgb colours[2] = {qRgb(0, 200, 0), qRgb(0, 0, 220)};
+    const int labels[2] = {0, 2};
+    for (int k = 0; k < 2; ++k) {
+        TEmfBuilder b(20, 20);
+        b.Brush(colours[k]);
+        b.Pen(colours[k], 1);
+        const int32_t edge = static_cast<int32_t>(20 * b.PxPerMm());
+        b.Add(U_EMRRECTANGLE_set(rectl_set(pointl_set(0, 0), pointl_set(edge, edge))));
+        QFile f(GuideImagePath(paper, kPaperTurned, labels[k], data.path()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b.Finish());
+    }
+    dlg->Editor(0).SetGroupIndex(g);
+    dlg->Editor(0).SetPaperIndex(p);
+    dlg->findChild<QWidget*>(u"PaperDirectionSelector"_s)->findChildren<QRadioButton*>().at(1)->click();  // "_Y" images
+    QImage out(233, 265, QImage::Format_RGB32);
+    out.fill(Qt::gray);
+    {
+        QPainter painter(&out);
+        dlg->Previewer().Paint(painter, out.size());
+    }
+    const TPaperPreviewFit fit = PaperPreviewFit(paper, true, 233, 265);
+    EXPECT_TRUE(Near(out.pixel(PreviewLabelRect(paper, fit, 0, true).center()), colours[0]));
+    EXPECT_EQ(out.pixelColor(PreviewLabelRect(paper, fit, 1, true).center()), QColor(Qt::white));
+    EXPECT_TRUE(Near(out.pixel(PreviewLabelRect(paper, fit, 2, true).center()), colours[1]));
 }
