@@ -579,7 +579,7 @@ std::unique_ptr<TSheetObject> TPaperSelectDlg::ExecuteNew() {
         return sheet;
     } catch (const Exception& e) {
         // The user chose a paper and pressed OK: a sheet that cannot be made is said so.
-        UserPrompt().Error(e.Message());
+        UserPrompt().Error(QStringLiteral(u"新しい文書を作成できません") + u'\r' + e.Message());
         return nullptr;
     }
 }
@@ -614,7 +614,7 @@ bool TPaperSelectDlg::ExecuteChange(TSheetObject& sheet, const TChangePaperFn& c
         else
             sheet.SetPaper(p->Clone(), separate, m_direction->ItemIndex() == 1, false);
     } catch (const Exception& e) {
-        UserPrompt().Error(e.Message());
+        UserPrompt().Error(QStringLiteral(u"用紙を変更できません") + u'\r' + e.Message());
         return false;
     }
     return true;

@@ -292,3 +292,21 @@ TEST_F(PaperSelectDlgTest, AFreePaperDrawsEachLabelsOwnMetafileAndSkipsAMissingO
     EXPECT_EQ(out.pixelColor(PreviewLabelRect(paper, fit, 1, true).center()), QColor(Qt::white));
     EXPECT_TRUE(Near(out.pixel(PreviewLabelRect(paper, fit, 2, true).center()), colours[1]));
 }
+
+TEST_F(PaperSelectDlgTest, ASheetThatCannotBeMadeIsSaid) {
+    // A free paper without labels reads, but no sheet can be made of it (per-label design
+    // needs at least one label).
+    QTemporaryDir data;
+    TPaperList c0;
+    auto empty = std::make_unique<TFreePaperType>();
+    empty->Group = u"G"_s;
+    empty->Name = u"ラベルなし"_s;
+    empty->Size = TCoordPoint(21000, 29700);
+    c0.AddPaper(std::move(empty));
+    c0.SaveToFile(PaperCatalogPath(0, data.path()), TPaperHeader::Standard());
+    TPaperList().SaveToFile(PaperCatalogPath(1, data.path()), TPaperHeader::Standard());
+    auto dlg = std::make_unique<TPaperSelectDlg>(nullptr, data.path(), env.get());
+    whenShown([&] { child<QPushButton>(*dlg, "OKBtn")->click(); });
+    EXPECT_FALSE(dlg->ExecuteNew());
+    EXPECT_EQ(prompt.Messages(), QStringList{u"新しい文書を作成できません\rTSheetObject.NewType"_s});
+}
