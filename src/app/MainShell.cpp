@@ -13,6 +13,7 @@
 #include "paper/PaperDef.h"
 #include "printing/PrintCommander.h"
 #include "printing/device/QtPrinterDevice.h"
+#include "paper/ui/PaperSelectDlg.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -61,6 +62,9 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     statusBar()->addWidget(m_paperLabel, 1);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral(u"ファイル(&F)"));
+    QAction* newDoc = file->addAction(QStringLiteral(u"新規作成(&N)..."), this, &TMainShell::newClicked);
+    newDoc->setObjectName(QStringLiteral("NewAction"));
+    newDoc->setShortcut(QKeySequence::New);
     QAction* open = file->addAction(QStringLiteral(u"開く(&O)..."), this, &TMainShell::openClicked);
     open->setShortcut(QKeySequence::Open);
     m_print = file->addAction(QStringLiteral(u"印刷(&P)..."), this, &TMainShell::printClicked);
@@ -129,6 +133,11 @@ bool TMainShell::OpenDocument(const QString& fileName) {
         sheet = TSheetObject::LoadFromFile(fileName);  // failures are shown by the loader
     }
     if (!sheet) return false;
+    ShowDocument(std::move(sheet));
+    return true;
+}
+
+void TMainShell::ShowDocument(std::unique_ptr<TSheetObject> sheet) {
     m_unit->SetCard(nullptr);
     m_unit->SetSheet(nullptr);
     m_sheet = std::move(sheet);
@@ -139,7 +148,10 @@ bool TMainShell::OpenDocument(const QString& fileName) {
     setWindowTitle(m_sheet->GetTitle() + QStringLiteral(u" - ") + QApplication::applicationDisplayName());
     m_paperLabel->setText(m_sheet->PaperType()->Group + QStringLiteral(u" / ") + m_sheet->PaperType()->Name);
     showSide();
-    return true;
+}
+
+void TMainShell::newClicked() {
+    if (auto sheet = RunNewSheetDialog(this)) ShowDocument(std::move(sheet));
 }
 
 void TMainShell::openClicked() {

@@ -24,6 +24,8 @@ public:
 
     // Opens the document; a failure has been shown to the user when it answers false.
     bool OpenDocument(const QString& fileName);
+    // Shows a sheet made in the program (a new document) as the open document.
+    void ShowDocument(std::unique_ptr<TSheetObject> sheet);
     const TSheetObject* Sheet() const { return m_sheet.get(); }
     TSheetObject* Sheet() { return m_sheet.get(); }
     // Prints the open document with its print settings on a printer set up by Qt's print
@@ -39,6 +41,7 @@ private:
     void openClicked();
     // Prints the open document with its print settings on the printer chosen in Qt's dialog.
     void printClicked();
+    void newClicked();
     void showSide();
     void setZoom(int magnification);
     void showStatus();

@@ -22,6 +22,8 @@
 class BinaryReader;
 class BinaryWriter;
 class TPaperType;
+class QPainter;
+class QPointF;
 
 // Programming errors of this unit (the message is the method's name) and the version refusal.
 MB_DECLARE_EXCEPTION(EPaperDefException, Exception)
@@ -88,6 +90,10 @@ public:
     // Same Group, Name, Size, SearchName and kind fields; System is not compared.
     virtual bool SameAs(const TPaperType& other) const;
     virtual int32_t GetMinimumMargin() const = 0;
+    // The outline of the layout for the paper preview: a value v of the paper becomes
+    // origin + round(v × scale) device pixels (scale in pixels per 0.01 mm). Black pen, no
+    // brush: each label's trimmed drawing area dotted and the label itself solid.
+    virtual void DrawPreview(QPainter& painter, const QPointF& origin, uint8_t orientation, double scaleX, double scaleY) const;
     // Raises EDataFileException with a message naming the paper when its layout cannot be used
     // (sizes not positive, no rows or columns, more labels than a paper record can hold).
     virtual void CheckLayout() const;
@@ -195,6 +201,8 @@ public:
     void LoadFromStream(BinaryReader& r, uint32_t kindWord) override;
     bool SameAs(const TPaperType& other) const override;
     int32_t GetMinimumMargin() const override { return 0; }
+    // Only the printable area, turned with the paper.
+    void DrawPreview(QPainter& painter, const QPointF& origin, uint8_t orientation, double scaleX, double scaleY) const override;
 };
 
 // A named group of papers in catalogue order (owns them).

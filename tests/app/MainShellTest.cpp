@@ -13,10 +13,18 @@
 #include "document/sheet/SheetObject.h"
 #include "foundation/LBLEnviron.h"
 #include "paper/PaperDef.h"
+#include "paper/PaperSelect.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QLabel>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -134,4 +142,45 @@ TEST_F(MainShellTest, PrintingToAFileFromQtsDialogWritesEveryCopy) {
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     // Two pages (one per copy) in one file.
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2) << "pages";
+}
+
+// 新規作成 opens the paper selection; a typed product number finds the paper and OK shows a new
+// document of that paper. With MB_GRAB_DIR set, the dialog is saved there as a picture.
+TEST_F(MainShellTest, NewDocumentFromTheProductNumber) {
+    TScriptedPrompt prompt;
+    TLBLEnviron environ(dir.filePath(QStringLiteral("s.ini")));
+    environ.AddExtension(std::make_unique<TEnvPaperExt>());
+    TEnviron* previous = SetEnviron(&environ);
+    TMainShell window(environ);
+    window.show();
+    QAction* action = window.findChild<QAction*>(QStringLiteral("NewAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral(u"新規作成(&N)..."));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        ASSERT_NE(dlg, nullptr);
+        shown = true;
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral(u"用紙設定"));
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("FindEdit"));
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("MB-2112"));
+        dlg->findChild<QPushButton*>(QStringLiteral("FindBtn"))->click();
+        QTest::qWait(50);
+        const QString grabDir = qEnvironmentVariable("MB_GRAB_DIR");
+        if (!grabDir.isEmpty()) {
+            QImage shot = dlg->screen()->grabWindow(dlg->winId()).toImage();
+            if (shot.isNull() || shot.width() < 10) shot = dlg->grab().toImage();
+            shot.save(grabDir + QStringLiteral("/paper-dialog.png"));
+        }
+        dlg->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    action->trigger();
+    SetEnviron(previous);
+    EXPECT_TRUE(shown);
+    ASSERT_NE(window.Sheet(), nullptr);
+    EXPECT_TRUE(window.Sheet()->PaperType()->Name.startsWith(QStringLiteral("MB-2112 ")));
+    EXPECT_EQ(window.Sheet()->PaperType()->LabelCount(), 12);
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral(u"無題")));
+    EXPECT_TRUE(prompt.Log().empty());
 }

@@ -79,6 +79,7 @@ protected:
             {"text-demo PNG", u".png"_s, {u"text-demo"_s, u"OUT"_s, pdf, u"24"_s}},
             {"text-demo PDF", u".pdf"_s, {u"text-demo"_s, png, u"OUT"_s, u"24"_s}},
             {"convert-papers", u".ppr"_s, {u"convert-papers"_s, kCatalogue, u"OUT"_s}},
+            {"new", u".vmd"_s, {u"new"_s, u"--paper"_s, u"MB-2184"_s, u"--separate"_s, u"OUT"_s}},  // 84 cards: over 512 bytes
         };
     }
 
