@@ -173,9 +173,9 @@ TScannerDlg::TScannerDlg(QWidget* parent) : QDialog(parent), m_reader(*this, Env
     m_scroll->setObjectName(QStringLiteral("ScrollBox"));
     m_preview = new TScanPreview;
     m_preview->setObjectName(QStringLiteral("PaintBox"));
-    m_preview->hide();
     m_scroll->setWidget(m_preview);
     m_scroll->setWidgetResizable(false);
+    m_preview->hide();  // until there is a scan
 
     m_sources = new QComboBox(this);
     m_sources->setObjectName(QStringLiteral("SourceSelection"));

@@ -21,8 +21,9 @@ TDrawIllust* InsertIllust(TCardObject& card, std::shared_ptr<TIllust> image, int
     const long double perPixel = kMmPerInch * 100.0L / dpi;
     long double w = image->Width() * perPixel, h = image->Height() * perPixel;
     const long double scale = std::min({1.0L, cw / w, ch / h});
-    w *= scale;
-    h *= scale;
+    // A tiny allowance so that a side scaled exactly onto the card's edge is not truncated a unit short.
+    w = w * scale + 1e-6L;
+    h = h * scale + 1e-6L;
     const int32_t iw = std::max<int32_t>(1, static_cast<int32_t>(std::min<long double>(cw, std::trunc(w))));
     const int32_t ih = std::max<int32_t>(1, static_cast<int32_t>(std::min<long double>(ch, std::trunc(h))));
     const int32_t left = (cw - iw) / 2, top = (ch - ih) / 2;

@@ -1,0 +1,127 @@
+// The chooser and the scanner dialog as widgets: the supplied library's thumbnails, choosing and
+// pasting, the scanner dialog's preview of the test pattern. Each dialog is grabbed to a PNG in
+// MB_SCREENSHOT_DIR when that is set (run under Xvfb to look at them).
+
+#include "SaneTestBackend.h"
+#include "app/IllDlg.h"
+#include "app/ScanDlg.h"
+#include "common/ScriptedPrompt.h"
+#include "foundation/LBLEnviron.h"
+#include "graphics/FontAlias.h"
+#include "graphics/Illust.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+void Shoot(QWidget& w, const char* name) {
+    const QByteArray dir = qgetenv("MB_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    w.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name));
+}
+
+struct DialogTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::unique_ptr<TLBLEnviron> environ;
+    TScriptedPrompt prompt;
+    TEnviron* previous = nullptr;
+    void SetUp() override {
+        SetUpFonts();
+        environ = std::make_unique<TLBLEnviron>(dir.filePath(QStringLiteral("settings.ini")));
+        environ->Paths().SetPath(dpMyIllust, dir.filePath(QStringLiteral("MyIllust")));
+        previous = SetEnviron(environ.get());
+    }
+    void TearDown() override { SetEnviron(previous); }
+};
+
+TEST_F(DialogTest, LibraryShowsTheSuppliedThumbnailsAndPastesTheChoice) {
+    TIllustDlg dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QElapsedTimer t;
+    t.start();
+    while (dialog.Control().ThumbnailsPending() && t.elapsed() < 10000) QTest::qWait(10);
+    ASSERT_FALSE(dialog.Control().ThumbnailsPending());
+    // The supplied illustrations: more than one page, eight thumbnails made.
+    EXPECT_GT(dialog.Control().Files().size(), 8);
+    auto* first = dialog.findChild<TMyImageButton*>(QStringLiteral("MyImageButton7"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_FALSE(first->Slot().Thumbnail.isNull());
+    EXPECT_TRUE(dialog.findChild<QScrollBar*>(QStringLiteral("IllustScrollBar"))->isVisible());
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKBtn"));
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("UserBtn"))->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->isVisibleTo(&dialog));
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_TRUE(first->Slot().Down);
+    EXPECT_TRUE(ok->isEnabled());
+    Shoot(dialog, "illust-library.png");
+
+    // The marks tab, then the user tab (empty: no scroll bar, delete shown but disabled).
+    dialog.SelectTab(1);
+    EXPECT_TRUE(dialog.Control().Folder().endsWith(QStringLiteral("/Mark")));
+    while (dialog.Control().ThumbnailsPending()) QTest::qWait(10);
+    Shoot(dialog, "illust-marks.png");
+    dialog.SelectTab(4);
+    EXPECT_TRUE(dialog.Control().Files().isEmpty());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("UserBtn"))->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("DeleteBtn"))->isEnabled());
+
+    // The other-folder tab on the supplied marks, then paste.
+    dialog.SelectTab(3);
+    dialog.SetOtherFolder(environ->Paths().GetPath(dpMark));
+    while (dialog.Control().ThumbnailsPending()) QTest::qWait(10);
+    EXPECT_EQ(dialog.Control().Flags(), idUser | idOther);
+    auto* other = dialog.findChild<TMyImageButton*>(QStringLiteral("MyImageButton1"));
+    ASSERT_TRUE(other->isVisible());
+    QTest::mouseClick(other, Qt::LeftButton);
+    Shoot(dialog, "illust-other.png");
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_TRUE(dialog.Result());
+    EXPECT_GT(dialog.Result()->Width(), 0);
+}
+
+TEST_F(DialogTest, ScannerDialogPreviewsTheTestPattern) {
+    UseSaneTestBackend();
+
+    TScannerDlg dialog;
+    dialog.DeviceHook = [](TScannerSession& s) {
+        s.SetOption(QStringLiteral("test-picture"), QStringLiteral("Color pattern"));
+    };
+    dialog.OptionsHook = [](const TScanCapabilities& caps) {
+        TScanOptions o = caps.Current;
+        o.Resolution = 40;
+        o.Mode = QStringLiteral("Color");
+        return std::optional<TScanOptions>(o);
+    };
+    dialog.Prepare();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("OKBtn"));
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(dialog.Preview()->isVisible());
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("ScanBtn")), Qt::LeftButton);
+    EXPECT_TRUE(prompt.Messages().isEmpty()) << prompt.Messages().join(u'|').toStdString();
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(dialog.Preview()->isVisible());
+    EXPECT_NEAR(dialog.Preview()->width(), 80 / 25.4 * 40, 1);  // the device's 80 × 100 mm
+    EXPECT_TRUE(dialog.isEnabled());
+    QTest::qWait(50);
+    Shoot(dialog, "scanner-dialog.png");
+    EXPECT_EQ(LastScanSource(environ.get()), QStringLiteral("test:0"));
+}
+
+}  // namespace
