@@ -40,7 +40,7 @@ TEST_F(IllustInsertionTest, SizedByResolutionShrunkToTheCardAndCentred) {
         TDrawIllust* object = IllustInsertion::InsertIllust(card, Bitmap(c.w, c.h), c.dpi);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(card.Objects().Count(), before + 1);
-        EXPECT_EQ(card.Objects().Items(before), object);
+        EXPECT_EQ(card.Objects().Items(0), object);  // in front of the others
         EXPECT_EQ(object->RectProperty().Rect, c.expected);
         EXPECT_TRUE(object->IllustProperty().KeepAspect);
         EXPECT_EQ(object->GetImageSize(), QSize(c.w, c.h));
