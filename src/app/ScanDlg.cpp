@@ -235,8 +235,6 @@ void TScannerDlg::ScanBtnClick() {
 std::optional<TScanOptions> TScannerDlg::AskOptions(const TScanCapabilities& caps) {
     if (OptionsHook) return OptionsHook(caps);
     TScanOptionsDlg dialog(caps, this);
-    // The options come before the windows are disabled for the transfer itself.
-    setEnabled(true);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Options();
 }

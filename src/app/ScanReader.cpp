@@ -38,9 +38,6 @@ int TScannerReader::FillSources(QList<TScanSource>& sources) {
 }
 
 void TScannerReader::Read(const QString& sourceName) {
-    // Restored in reverse order on every way out: windows, then the cursor.
-    TBusyScope busy;
-    std::unique_ptr<IScanUi::TWindowGuard> windows = m_ui.DisableWindows();
     TScannerSession session;
     const QList<TScanSource> sources = session.Sources();
     if (sources.isEmpty()) throw EScannerException(NoScannerMessage());
@@ -58,9 +55,15 @@ void TScannerReader::Read(const QString& sourceName) {
         SetLastScanSource(m_environ, device);
         return;
     }
-    session.Apply(*options);
-    m_last = session.Acquire([this] { return m_ui.CancelRequested(); },
-                             [this, &session](int pages) { m_ui.BetweenPages(session, pages); });
+    {
+        // For the transfer: the busy cursor and the other windows disabled, restored in reverse
+        // order on every way out (an exception included).
+        TBusyScope busy;
+        std::unique_ptr<IScanUi::TWindowGuard> windows = m_ui.DisableWindows();
+        session.Apply(*options);
+        m_last = session.Acquire([this] { return m_ui.CancelRequested(); },
+                                 [this, &session](int pages) { m_ui.BetweenPages(session, pages); });
+    }
     if (m_last.Result == TScanResult::Image) {
         m_image = m_last.Image;
         m_resolution = m_last.Resolution;

@@ -49,8 +49,8 @@ public:
     // One acquisition from the source matched by name without regard to case (opened by the
     // device's own name; the first device when none matches). Raises the status message when
     // nothing was scanned; good pages followed by a failure keep the last good page and
-    // report the failure through the user prompt. The busy cursor and the windows are
-    // restored on every way out.
+    // report the failure through the user prompt. The options are asked first; during the
+    // transfer the busy cursor shows and the windows are disabled, restored on every way out.
     void Read(const QString& sourceName);
 
     const QImage& Image() const { return m_image; }

@@ -7,11 +7,22 @@
 #include "app/ScanDlg.h"
 #include "common/ScriptedPrompt.h"
 #include "foundation/LBLEnviron.h"
+#include "document/objects/DrawIllust.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawingContext.h"
+#include "document/operations/IllustInsertion.h"
+#include "document/sheet/CardObject.h"
+#include "document/sheet/SheetManager.h"
+#include "document/sheet/SheetObject.h"
+#include "graphics/Canvas.h"
 #include "graphics/FontAlias.h"
+#include "paper/PaperDef.h"
 #include "graphics/Illust.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -122,6 +133,47 @@ TEST_F(DialogTest, ScannerDialogPreviewsTheTestPattern) {
     QTest::qWait(50);
     Shoot(dialog, "scanner-dialog.png");
     EXPECT_EQ(LastScanSource(environ.get()), QStringLiteral("test:0"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    // "貼り付け": a bitmap illustration of the scan, put onto a card of 90 × 50 mm.
+    std::shared_ptr<TIllust> scan = TIllust::FromImage(dialog.Reader().Image());
+    EXPECT_EQ(scan->ImageType(), TImageType::Bmp);
+    EXPECT_TRUE(scan->Data().startsWith("BM"));
+    RegisterPaperKinds();
+    if (!DrawObjManager().Initialized()) RegisterDrawObjKinds(DrawObjManager());
+    auto paper = std::make_unique<TFixedPaperType>();
+    paper->Size = TCoordPoint(21000, 29700);
+    paper->Margin = TCoordPoint(1000, 1500);
+    paper->LabelSize = TCoordPoint(9000, 5000);
+    paper->Rows = paper->Columns = 1;
+    auto sheet = SheetManager().NewSheet();
+    sheet->SetPaper(std::move(paper), false, false, false);
+    TCardObject& card = sheet->FrontCards().Items(0);
+    TDrawIllust* object = IllustInsertion::InsertIllust(card, scan, dialog.Reader().Resolution());
+    ASSERT_TRUE(object);
+    // 80 × 100 mm at 40 dpi is shrunk to the card's height, centred.
+    const TCoordRect r = object->RectProperty().Rect;
+    EXPECT_EQ(r.Top().Value, 0);
+    EXPECT_EQ(r.Bottom().Value, 5000);
+    EXPECT_NEAR((r.Left().Value + r.Right().Value) / 2, 4500, 1);
+    QImage image(900, 500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        TCoordSystem system;
+        system.LogicalWidth = 9000;
+        system.LogicalHeight = 5000;
+        system.DeviceWidth = 900;
+        system.DeviceHeight = 500;
+        QPainter painter(&image);
+        TCanvas canvas(painter);
+        TDrawingContext context;
+        card.DrawObjects(system, canvas, context, nullptr, TRect{0, 0, 900, 500});
+    }
+    if (!qgetenv("MB_SCREENSHOT_DIR").isEmpty())
+        image.save(QString::fromLocal8Bit(qgetenv("MB_SCREENSHOT_DIR")) + QStringLiteral("/scan-on-card.png"));
+    EXPECT_EQ(image.pixelColor(50, 250), QColor(Qt::white));  // left of the picture
+    EXPECT_NE(image.pixelColor(450, 250), QColor(Qt::white));  // the test pattern
 }
 
 }  // namespace

@@ -240,11 +240,12 @@ TEST_F(SaneTest, ReaderKeepsTheLastGoodImageAndRestoresOnEveryWayOut) {
     EXPECT_EQ(reader.LastAcquisition().Result, TScanResult::Cancelled);
     EXPECT_EQ(reader.Image(), first);
 
-    EXPECT_EQ(ui.Guards, 3);
+    // Two transfers (one good, one failed), each restored; none for the cancelled options.
+    EXPECT_EQ(ui.Guards, 2);
     EXPECT_EQ(ui.GuardsAlive, 0);
     EXPECT_EQ(BusyCount(), 0);
-    EXPECT_EQ(cursor.shown, 3);
-    EXPECT_EQ(cursor.restored, 3);
+    EXPECT_EQ(cursor.shown, 2);
+    EXPECT_EQ(cursor.restored, 2);
     SetBusyCursor(nullptr);
 }
 
