@@ -21,6 +21,10 @@
 #include "graphics/Illust.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPushButton>
@@ -38,6 +42,14 @@ void Shoot(QWidget& w, const char* name) {
     const QByteArray dir = qgetenv("MB_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     w.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromLatin1(name));
+}
+
+// Lets the thumbnails be made, for at most ten seconds.
+bool WaitForThumbnails(TIllustDlg& dialog) {
+    QElapsedTimer t;
+    t.start();
+    while (dialog.Control().ThumbnailsPending() && t.elapsed() < 10000) QTest::qWait(10);
+    return !dialog.Control().ThumbnailsPending();
 }
 
 struct DialogTest : ::testing::Test {
@@ -58,10 +70,7 @@ TEST_F(DialogTest, LibraryShowsTheSuppliedThumbnailsAndPastesTheChoice) {
     TIllustDlg dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QElapsedTimer t;
-    t.start();
-    while (dialog.Control().ThumbnailsPending() && t.elapsed() < 10000) QTest::qWait(10);
-    ASSERT_FALSE(dialog.Control().ThumbnailsPending());
+    ASSERT_TRUE(WaitForThumbnails(dialog));
     // The supplied illustrations: more than one page, eight thumbnails made.
     EXPECT_GT(dialog.Control().Files().size(), 8);
     auto* first = dialog.findChild<TMyImageButton*>(QStringLiteral("MyImageButton7"));
@@ -82,7 +91,7 @@ TEST_F(DialogTest, LibraryShowsTheSuppliedThumbnailsAndPastesTheChoice) {
     // The marks tab, then the user tab (empty: no scroll bar, delete shown but disabled).
     dialog.SelectTab(1);
     EXPECT_TRUE(dialog.Control().Folder().endsWith(QStringLiteral("/Mark")));
-    while (dialog.Control().ThumbnailsPending()) QTest::qWait(10);
+    ASSERT_TRUE(WaitForThumbnails(dialog));
     Shoot(dialog, "illust-marks.png");
     dialog.SelectTab(4);
     EXPECT_TRUE(dialog.Control().Files().isEmpty());
@@ -93,7 +102,7 @@ TEST_F(DialogTest, LibraryShowsTheSuppliedThumbnailsAndPastesTheChoice) {
     // The other-folder tab on the supplied marks, then paste.
     dialog.SelectTab(3);
     dialog.SetOtherFolder(environ->Paths().GetPath(dpMark));
-    while (dialog.Control().ThumbnailsPending()) QTest::qWait(10);
+    ASSERT_TRUE(WaitForThumbnails(dialog));
     EXPECT_EQ(dialog.Control().Flags(), idUser | idOther);
     auto* other = dialog.findChild<TMyImageButton*>(QStringLiteral("MyImageButton1"));
     ASSERT_TRUE(other->isVisible());
@@ -174,6 +183,67 @@ TEST_F(DialogTest, ScannerDialogPreviewsTheTestPattern) {
         image.save(QString::fromLocal8Bit(qgetenv("MB_SCREENSHOT_DIR")) + QStringLiteral("/scan-on-card.png"));
     EXPECT_EQ(image.pixelColor(50, 250), QColor(Qt::white));  // left of the picture
     EXPECT_NE(image.pixelColor(450, 250), QColor(Qt::white));  // the test pattern
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, KeepProportionsAndTheOtherFolderOutliveTheDialog) {
+    environ->KeepIllustAspect = true;
+    const QString marks = environ->Paths().GetPath(dpMark);
+    {
+        TIllustDlg dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* check = dialog.findChild<QCheckBox*>(QStringLiteral("SaveAspectCheck"));
+        EXPECT_TRUE(check->isChecked());
+        check->click();
+        EXPECT_FALSE(environ->KeepIllustAspect);  // at once, though the dialog is then cancelled
+        dialog.SelectTab(3);
+        dialog.SetOtherFolder(marks);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog.Result());
+    }
+    TIllustDlg again;
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_FALSE(again.findChild<QCheckBox*>(QStringLiteral("SaveAspectCheck"))->isChecked());
+    again.SelectTab(3);
+    EXPECT_EQ(again.Control().Folder(), marks);
+    EXPECT_EQ(again.CurrentButtons().size(), 6u);
+}
+
+TEST(ScanOptionsDlg, OffersTheDeviceChoicesAndRefusesAnEmptyArea) {
+    TScriptedPrompt prompt;
+    TScanCapabilities caps;
+    caps.MinResolution = 1;
+    caps.MaxResolution = 1200;
+    caps.Modes = {QStringLiteral("Gray"), QStringLiteral("Color")};
+    caps.Sources = {QStringLiteral("Flatbed"), QStringLiteral("Automatic Document Feeder")};
+    caps.HasArea = true;
+    caps.MaxX = caps.MaxY = 200;
+    caps.Current = TScanOptions{75, QStringLiteral("Gray"), QStringLiteral("Flatbed"), true, 0, 0, 80, 100};
+    TScanOptionsDlg dialog(caps);
+    dialog.show();
+    dialog.findChild<QSpinBox*>(QStringLiteral("Resolution"))->setValue(300);
+    dialog.findChild<QComboBox*>(QStringLiteral("Mode"))->setCurrentText(QStringLiteral("Color"));
+    dialog.findChild<QDoubleSpinBox*>(QStringLiteral("AreaRight"))->setValue(50);
+    TScanOptions o = dialog.Options();
+    EXPECT_EQ(o.Resolution, 300);
+    EXPECT_EQ(o.Mode, QStringLiteral("Color"));
+    EXPECT_EQ(o.Source, QStringLiteral("Flatbed"));
+    EXPECT_TRUE(o.HasArea);
+    EXPECT_DOUBLE_EQ(o.Right, 50);
+    // Right at or left of the left edge: refused, the dialog stays.
+    dialog.findChild<QDoubleSpinBox*>(QStringLiteral("AreaLeft"))->setValue(60);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    EXPECT_EQ(prompt.Messages(), QStringList{QStringLiteral(u"読み込む範囲が正しくありません")});
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.findChild<QDoubleSpinBox*>(QStringLiteral("AreaLeft"))->setValue(10);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 }  // namespace
