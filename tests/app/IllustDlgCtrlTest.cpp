@@ -329,3 +329,28 @@ TEST_F(IllustFolderTest, DeletionAsksAndRefreshes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IllustDlgControl, SubfolderListChoosesTheFolderListed) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral(u"冬/sub"));
+    QDir(dir.path()).mkpath(QStringLiteral(u"Autumn"));
+    Put(dir.filePath(QStringLiteral(u"top.bmp")), "x");
+    Put(dir.filePath(QStringLiteral(u"冬/snow.bmp")), "x");
+    Put(dir.filePath(QStringLiteral(u"Autumn/leaf.bmp")), "x");
+    Put(dir.filePath(QStringLiteral(u"Autumn/moon.bmp")), "x");
+    TScriptedView view;
+    TIllustDlgControl control(view);
+    control.Configure(dir.path(), 8, QString(), idSubDir);
+    EXPECT_EQ(control.SubFolders(), (QStringList{QStringLiteral("Autumn"), QStringLiteral(u"冬")}));
+    EXPECT_EQ(Names(control.Files()), (QStringList{QStringLiteral("leaf.bmp"), QStringLiteral("moon.bmp")}));
+    control.SetSubFolderIndex(1);
+    EXPECT_EQ(Names(control.Files()), QStringList{QStringLiteral("snow.bmp")});
+    // No subfolders: no files either.
+    control.Configure(dir.filePath(QStringLiteral(u"冬/sub")), 8, QString(), idSubDir);
+    EXPECT_TRUE(control.SubFolders().isEmpty());
+    EXPECT_TRUE(control.Files().isEmpty());
+}
+
+}  // namespace
