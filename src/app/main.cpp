@@ -1,10 +1,10 @@
 // モリバンテラ２: the desktop program.
 
+#include "app/IllDlg.h"
 #include "app/MainShell.h"
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
-#include "pages/IllustFileSelector.h"
 #include "pages/IllustPanels.h"
 #include "pages/BarcodePanels.h"
 #include "pages/NumberingPanels.h"
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     TOverrideBusyCursor busyCursor;
     SetUserPrompt(&prompt);
     SetBusyCursor(&busyCursor);
-    InstallIllustFileSelector(&window);
+    // The picture chooser "画像一覧" is the illustration object's image selector.
+    InstallIllustLibrarySelector(&window);
     // The printer control: one for the program, on the CUPS queues.
     auto printers = std::make_shared<TQtPrinterSystem>();
     printers->SetDialogParent(&window);
