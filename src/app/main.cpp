@@ -4,11 +4,18 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "pages/IllustFileSelector.h"
+#include "pages/IllustPanels.h"
+#include "pages/BarcodePanels.h"
+#include "pages/NumberingPanels.h"
 #include "pages/ShapePanels.h"
 #include "pages/TextPanels.h"
+#include "document/barcode/BarcodeGraphicsElement.h"
 #include "foundation/LBLEnviron.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
+#include "printing/PrinterControl.h"
+#include "printing/ui/PrinterControlQt.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -32,7 +39,11 @@ int main(int argc, char** argv) {
     RegisterDrawObjKinds(DrawObjManager());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
+    RegisterIllustPanelForms();
+    RegisterBarcodePanelForms();
+    RegisterNumberingPanelForms();
     TLBLEnviron environ;
+    environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.Load();
     SetEnviron(&environ);
     TMainShell window(environ);
@@ -40,10 +51,17 @@ int main(int argc, char** argv) {
     TOverrideBusyCursor busyCursor;
     SetUserPrompt(&prompt);
     SetBusyCursor(&busyCursor);
+    InstallIllustFileSelector(&window);
+    // The printer control: one for the program, on the CUPS queues.
+    auto printers = std::make_shared<TQtPrinterSystem>();
+    printers->SetDialogParent(&window);
+    TPrinterControl printerControl(printers, prompt);
+    TPrinterControl::Install(&printerControl);
     window.show();
     const QStringList files = app.arguments().mid(1);
     for (const QString& f : files) window.OpenDocument(f);
     const int rc = app.exec();
+    TPrinterControl::Install(nullptr);
     SetBusyCursor(nullptr);
     SetUserPrompt(nullptr);
     SetEnviron(nullptr);

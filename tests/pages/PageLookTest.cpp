@@ -1,7 +1,17 @@
-// Every page of the shape kinds, shown in the real dialog: nothing clipped or overlapping, and
+// Every page of the shape and illustration kinds, shown in the real dialog: nothing clipped or overlapping, and
 // a picture of each in MB_GRAB_DIR when that is set.
 
 #include "PageFixture.h"
+
+#include "ImageFixtures.h"
+
+#include "document/objects/DrawIllust.h"
+#include "graphics/Illust.h"
+#include "document/objects/DrawBarCode.h"
+#include "document/objects/DrawNumbering.h"
+#include "pages/BarcodePanels.h"
+#include "pages/NumberingPanels.h"
+#include "pages/TextPanels.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -37,6 +47,9 @@ std::vector<TShown> ShownControls(QWidget* page) {
 }  // namespace
 
 TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
+    RegisterBarcodePanelForms(Panels);
+    RegisterNumberingPanelForms(Panels);
+    RegisterTextPanelForms(Panels);
     struct Case {
         std::function<TDrawObject*()> put;
         std::vector<const char16_t*> tabs;
@@ -66,6 +79,29 @@ TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
         {[&] { return Put<TDrawEllipse>(); }, {kPanelFillLine, kPanelPositionSize}, "ellipse"},
         {[&] { return line(false); }, {kPanelLineArrow, kPanelStartEnd}, "line"},
         {[&] { return line(true); }, {kPanelLineArrow}, "line-none"},
+        {[&] {
+             auto* i = Put<TDrawIllust>();
+             i->RectProperty().Rect = TCoordRect(1000, 1000, 4000, 3000);
+             i->IllustProperty().SetImage(
+                 std::make_shared<TIllust>(CreateGraphicFromBytes(EncodeGif(Indexed(QuadrantImage(), 4), 0))));
+             return i;
+         },
+         {kPanelIllust, kPanelPositionSize}, "illust"},
+             auto* b = Put<TDrawPlainBarCode>();
+             b->RectProperty().Rect = TCoordRect(500, 500, 4500, 2500);
+             b->BarCodeProperty().Symbology = 3;  // NW7: the start and stop lists filled
+             return b;
+         },
+         {kPanelPlainBarCode, kPanelBarCodeDetail, kPanelPositionSize},
+         "barcode"},
+        {[&] {
+             auto* n = Put<TDrawNumbering>();
+             n->RectProperty().Rect = TCoordRect(500, 500, 4500, 2500);
+             n->NumberingProperty().Format = QStringLiteral("\"No.\"0000");
+             return n;
+         },
+         {kPanelNumbering},
+         "numbering"},
     };
     const QString dir = qEnvironmentVariable("MB_GRAB_DIR");
     for (const Case& c : cases) {
