@@ -1,6 +1,7 @@
 #include "app/MainShell.h"
 
 #include "document/sheet/PrintedSide.h"
+#include "editor/ClipboardTransfer.h"
 #include "document/sheet/SheetObject.h"
 #include "foundation/Environ.h"
 #include "foundation/UserPrompt.h"
@@ -130,6 +131,11 @@ void TMainShell::setZoom(int percent) {
 }
 
 void TMainShell::closeEvent(QCloseEvent* event) {
+    // Our data on the clipboard: ask whether a clipboard manager is to keep it.
+    if (TOleTransferManager::Available() && !ConfirmClipboardOnExit(UserPrompt(), ClipboardManagerAvailable())) {
+        event->ignore();
+        return;
+    }
     TakeWindowSetting(m_environ.MainWindow(), *this);
     m_environ.Save();
     event->accept();

@@ -4,6 +4,7 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "editor/ClipboardTransfer.h"
 #include "pages/IllustFileSelector.h"
 #include "pages/IllustPanels.h"
 #include "pages/BarcodePanels.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     SetUpFonts();
     RegisterPaperKinds();
     RegisterDrawObjKinds(DrawObjManager());
+    InitializeClipboardTransfer(QApplication::applicationDisplayName());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
     RegisterIllustPanelForms();

@@ -1,5 +1,7 @@
 #include "editor/ClipboardTransfer.h"
 
+#include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawIllust.h"
 #include "document/objects/DrawRectShape.h"
 #include "document/sheet/CardObject.h"
 #include "editor/PasteSpecialDlg.h"
@@ -32,6 +34,11 @@ int32_t PullInside(int64_t pos, int64_t size, int64_t extent) {
 }
 
 }  // namespace
+
+void InitializeClipboardTransfer(const QString& productName) {
+    TOleTransferManager::SetPrivateFormatNames(QStringLiteral("VDR-CF"), QStringLiteral("VDR-CD"), productName);
+    OleTransferManager().RegisterProgramFlavors(&TDrawIllust::Class(), TDrawCharacter::Class());
+}
 
 bool CanPaste(const TOleTransferManager& manager) { return manager.CanAccept(ClipboardData()); }
 

@@ -15,6 +15,10 @@ class TCardObject;
 
 MB_DECLARE_EXCEPTION(ECardEditorException, Exception)
 
+// Sets the private format names ("VDR-CF", "VDR-CD") and the product name, then registers the
+// program's receiving flavours (pictures → illustrations, text → text objects). Once at start.
+void InitializeClipboardTransfer(const QString& productName);
+
 // Whether the clipboard holds something the manager can paste.
 bool CanPaste(const TOleTransferManager& manager = OleTransferManager());
 // The clipboard's content converted by the first matching flavour; failures are shown.

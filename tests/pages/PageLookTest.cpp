@@ -87,6 +87,7 @@ TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
              return i;
          },
          {kPanelIllust, kPanelPositionSize}, "illust"},
+        {[&] {
              auto* b = Put<TDrawPlainBarCode>();
              b->RectProperty().Rect = TCoordRect(500, 500, 4500, 2500);
              b->BarCodeProperty().Symbology = 3;  // NW7: the start and stop lists filled

@@ -48,6 +48,10 @@ void TOleTransferManager::SetPrivateFormatNames(const QString& formatName, const
     ProgramNames() = {formatName, dataName, productName};
 }
 
+bool TOleTransferManager::Available() {
+    return g_installed || (!ProgramNames().Format.isEmpty() && !ProgramNames().Data.isEmpty());
+}
+
 TOleTransferManager& TOleTransferManager::Instance() {
     if (g_installed) return *g_installed;
     const TPrivateNames& names = ProgramNames();

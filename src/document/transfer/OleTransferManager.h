@@ -35,6 +35,8 @@ public:
     // The program's manager, created on first use; "not initialized" before SetPrivateFormatNames.
     static TOleTransferManager& Instance();
     static void SetPrivateFormatNames(const QString& formatName, const QString& dataName, const QString& productName);
+    // Whether Instance() can answer (the names are set, or a manager is installed).
+    static bool Available();
     // Installs a manager in place of the program's own (not owned); none puts it back.
     static TOleTransferManager* Install(TOleTransferManager* manager);
 
