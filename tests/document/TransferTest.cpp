@@ -7,9 +7,12 @@
 #include "common/TestUtil.h"
 
 #include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawIllust.h"
 #include "document/objects/DrawRectangle.h"
 #include "document/transfer/OleTransferManager.h"
 #include "foundation/Codec.h"
+#include "graphics/HyperGraphic.h"
+#include "graphics/Illust.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +62,12 @@ class Transfer : public RegistryTest {
 protected:
     void SetUp() override {
         RegistryTest::SetUp();
-        Manager.RegisterProgramFlavors(nullptr, TDrawCharacter::Class());
+        Manager.RegisterProgramFlavors(&TDrawIllust::Class(), TDrawCharacter::Class());
+        m_previous = TOleTransferManager::Install(&Manager);
+    }
+    void TearDown() override {
+        TOleTransferManager::Install(m_previous);
+        RegistryTest::TearDown();
     }
     TTransferResult Convert(const QMimeData& data) const { return Manager.ConvertOrThrow(data, Manager.FormatFlavor()); }
     QString ConvertError(const QMimeData& data) const {
@@ -77,7 +85,21 @@ protected:
     }
 
     TOleTransferManager Manager{QStringLiteral("VDR-CF"), QStringLiteral("VDR-CD"), QStringLiteral(u"モリバンテラ２")};
+
+private:
+    TOleTransferManager* m_previous = nullptr;
 };
+
+// The smallest GIF: 1 × 1, its one colour transparent.
+const char* const kGif =
+    "47 49 46 38 39 61 01 00 01 00 80 00 00 FF FF FF 00 00 00 21 F9 04 01 00 00 00 00 2C 00 00 00 00 01 00 01 00 00 02 02 44 01 00 3B";
+
+std::unique_ptr<TDrawIllust> MakeIllust(std::shared_ptr<TIllust> image, const TCoordRect& rect) {
+    auto illust = std::make_unique<TDrawIllust>();
+    illust->RectProperty().Rect = rect;
+    illust->IllustProperty().SetImage(std::move(image));
+    return illust;
+}
 
 QMimeData* Foreign(std::initializer_list<std::pair<const char*, QByteArray>> formats) {
     auto* data = new QMimeData;
@@ -128,6 +150,30 @@ TEST_F(Transfer, ObjectStreamIsCountThenRecords) {
     const auto read = ReadObjectStream(golden);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(StreamOf(read), golden);
+}
+
+TEST_F(Transfer, AnImageSharedByTwoObjectsIsWrittenOnceAndSharedAgainOnReading) {
+    auto image = std::make_shared<TIllust>(CreateGraphicFromBytes(HexBytes(kGif)));
+    auto a = MakeIllust(image, TCoordRect(100, 200, 1100, 700));
+    auto b = MakeIllust(image, TCoordRect(0, 0, 2540, 1270));
+    // kind 5, version, flags; rectangle; picture flags (transparent 04 | keep aspect 08), then
+    // the picture (type 5 GIF, version, length 43, bytes) or, the second time, flag 02 and index 0.
+    const QByteArray golden = HexBytes({"02 00",                                                   //
+                                        "05 00  00 00  00 00", kRect1, "0C 00  05 00 00 00 2B 00 00 00", kGif,  //
+                                        "05 00  00 00  00 00", kRect3, "0E 00  00 00"});
+    auto send = Manager.NewSendData({a.get(), b.get()}, ScreenSystem());
+    EXPECT_EQ(ToHex(send->data(kCD)), ToHex(golden));
+
+    const auto read = ReadObjectStream(golden);
+    ASSERT_EQ(read.size(), 2u);
+    auto* ra = dynamic_cast<TDrawIllust*>(read[0].get());
+    auto* rb = dynamic_cast<TDrawIllust*>(read[1].get());
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(ra->IllustProperty().Image, rb->IllustProperty().Image) << "one picture again";
+    EXPECT_EQ(StreamOf(read), golden);
+    // An index to a picture not written before is refused.
+    const QByteArray dangling = HexBytes({"01 00  05 00  00 00  00 00", kRect1, "0E 00  00 00"});
+    EXPECT_THROW(ReadObjectStream(dangling), ETransferException);
 }
 
 TEST_F(Transfer, ForeignStreamFaultsAreRefusedAsBadData) {
@@ -238,12 +284,19 @@ TEST_F(Transfer, OfferOrderDependsOnWhetherOneObjectGivesFlavoursOfItsOwn) {
     auto image = std::make_unique<TOwnFlavorShape>();
     image->RectProperty().Rect = TCoordRect(0, 0, 2540, 1270);
     auto shape = MakeShape(100, 200, 1100, 700);
+    auto transparent = MakeIllust(std::make_shared<TIllust>(CreateGraphicFromBytes(HexBytes(kGif))), TCoordRect(0, 0, 500, 500));
+    QImage pixels(4, 3, QImage::Format_RGB32);
+    pixels.fill(Qt::green);
+    auto opaque = MakeIllust(TIllust::FromImage(pixels), TCoordRect(0, 0, 500, 500));
     struct Case {
         const char* What;
         TDrawObjList Objects;
         QStringList Formats;
     };
     const Case cases[] = {
+        {"one transparent picture: its bitmap, then its vector picture", {transparent.get()}, {cf, cd, png, svg}},
+        {"one opaque picture: its bitmap, then the rendered vector picture", {opaque.get()}, {cf, cd, png, svg}},
+        {"two pictures: rendered only", {opaque.get(), transparent.get()}, {cf, cd, svg, png}},
         {"one object with flavours of its own", {image.get()}, {cf, cd, emf, png, svg}},
         {"one object without", {shape.get()}, {cf, cd, svg, png}},
         {"several objects", {image.get(), shape.get()}, {cf, cd, svg, png}},
@@ -259,6 +312,14 @@ TEST_F(Transfer, OfferOrderDependsOnWhetherOneObjectGivesFlavoursOfItsOwn) {
     EXPECT_EQ(QImage::fromData(send->data(png)).size(), QSize(3, 2)) << "the object's own bitmap";
     EXPECT_EQ(send->OfferedFlavors()[2].Source, send->Objects().Items(0));
     TOwnFlavorShape::Own.clear();
+    // A picture gives its own pixels at its own size; its vector flavour comes from itself
+    // only when it can be transparent.
+    auto single = Manager.NewSendData({opaque.get()}, ScreenSystem());
+    EXPECT_EQ(QImage::fromData(single->data(png)).size(), QSize(4, 3));
+    EXPECT_EQ(single->OfferedFlavors()[3].Source, nullptr) << "the vector picture is rendered from the objects";
+    auto own = Manager.NewSendData({transparent.get()}, ScreenSystem());
+    EXPECT_EQ(own->OfferedFlavors()[3].Source, own->Objects().Items(0));
+    EXPECT_TRUE(own->data(svg).contains("<svg"));
 }
 
 TEST_F(Transfer, PicturesAreRenderedOnlyWhenAskedForAndFromTheObjects) {
@@ -369,12 +430,13 @@ TEST_F(Transfer, PastedTextBecomesATextObjectFromUtf8OrCp932) {
         ASSERT_NE(character, nullptr);
         EXPECT_EQ(character->Lines(), lines);
     }
-    // A flavour without a registered class.
+    // A flavour without a registered class, and picture bytes that are no picture.
     QMimeData picture;
     picture.setData(QStringLiteral("image/png"), "x");
     TScriptedPrompt prompt;
-    EXPECT_TRUE(Manager.Convert(picture, Manager.BitmapFlavor(), prompt).IsEmpty());
-    EXPECT_EQ(prompt.Messages(), QStringList{QStringLiteral("flavorToDrawObjectClass")});
+    EXPECT_TRUE(Manager.Convert(picture, Manager.DataFlavor(), prompt).IsEmpty());
+    EXPECT_TRUE(Manager.GetDropObject(picture, prompt).IsEmpty());
+    EXPECT_EQ(prompt.Messages(), (QStringList{QStringLiteral("flavorToDrawObjectClass"), QStringLiteral(u"データが異常です")}));
     // Text the data object does not hold.
     EXPECT_THROW(Manager.TextFlavor().LoadFromDataObject(picture), ETransferException);
 }
@@ -390,5 +452,45 @@ TEST_F(Transfer, FlavoursRefuseRequestsForOtherFormatsOrIntoGivenMemory) {
         } catch (const ETransferException& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("TDataFlavor.checkFormatEtc"));
         }
+    }
+}
+
+TEST_F(Transfer, PastedPicturesBecomeIllustrationsOfTheirOwnPixelSize) {
+    QImage pixels(7, 5, QImage::Format_RGB32);
+    pixels.fill(QColor(10, 200, 30));
+    auto encode = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        pixels.save(&buffer, format);
+        return bytes;
+    };
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='7' height='5'><rect width='7' height='5' fill='#0ac81e'/></svg>";
+    struct Case {
+        const char* Format;
+        QByteArray Bytes;
+        TImageType Type;
+    };
+    const Case cases[] = {
+        {"image/png", encode("PNG"), TImageType::Bmp},
+        {"image/bmp", encode("BMP"), TImageType::Bmp},
+        {"image/jpeg", encode("JPEG"), TImageType::Jpeg},
+        {"image/svg+xml", svg, TImageType::Bmp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        QMimeData data;
+        data.setData(QStringLiteral("text/html"), "<img>");
+        data.setData(QString::fromLatin1(c.Format), c.Bytes);
+        TScriptedPrompt prompt;
+        TTransferResult result = Manager.GetDropObject(data, prompt);
+        EXPECT_TRUE(prompt.Log().empty()) << prompt.Messages().join(u' ').toStdString();
+        ASSERT_EQ(result.Objects.size(), 1u);
+        auto* illust = dynamic_cast<TDrawIllust*>(result.Objects[0].get());
+        ASSERT_TRUE(illust && illust->IllustProperty().Image);
+        EXPECT_EQ(illust->GetImageSize(), QSize(7, 5));
+        EXPECT_EQ(illust->IllustProperty().Image->ImageType(), c.Type);
+        const QImage back = illust->IllustProperty().Image->ToImage();
+        EXPECT_LE(std::abs(qGreen(back.pixel(3, 2)) - 200), 8);
     }
 }
