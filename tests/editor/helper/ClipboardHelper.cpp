@@ -1,0 +1,142 @@
+// A second program for the clipboard tests under a real X server.
+//   copy OUT READY   puts a card's objects on the clipboard, writes their object stream to OUT,
+//                    creates READY, and serves the clipboard until another program takes it
+//                    (at most a minute)
+//   paste OUT        pastes: an object list is written to OUT as its object stream and
+//                    reported as "list N"; a text object as "text" and one "line:" per line; an
+//                    illustration as "illust W×H"; nothing pasted exits with 1
+//   png FILE W H     writes a W × H PNG for xclip to offer
+
+#include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawEllipse.h"
+#include "document/objects/DrawGroup.h"
+#include "document/objects/DrawIllust.h"
+#include "document/objects/DrawLine.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawRectangle.h"
+#include "editor/ClipboardTransfer.h"
+#include "foundation/UserPrompt.h"
+#include "graphics/HyperGraphic.h"
+#include "graphics/Illust.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void WriteFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+        std::exit(2);
+    }
+}
+
+// The objects of a business card: a filled frame, an ellipse, two lines of Japanese text, a
+// line, a group, and two illustrations that share one picture.
+std::vector<std::unique_ptr<TDrawObject>> CardObjects() {
+    std::vector<std::unique_ptr<TDrawObject>> objects;
+    auto frame = std::make_unique<TDrawRectangle>();
+    frame->RectProperty().Rect = TCoordRect(200, 200, 8800, 4800);
+    frame->FillProperty().BrushStyle = TBrushStyle::Solid;
+    frame->FillProperty().Color = TColor(0xE0F0FF);
+    auto ellipse = std::make_unique<TDrawEllipse>();
+    ellipse->RectProperty().Rect = TCoordRect(500, 500, 2000, 2000);
+    auto text = std::make_unique<TDrawCharacter>();
+    text->RectProperty().Rect = TCoordRect(2500, 600, 8000, 2400);
+    text->StrListProperty().Lines = {QStringLiteral(u"株式会社モリバン"), QStringLiteral(u"営業部　山田 太郎")};
+    auto line = std::make_unique<TDrawLine>();
+    line->StEdProperty().Start = TCoordPoint(500, 2600);
+    line->StEdProperty().End = TCoordPoint(8500, 2600);
+    auto group = std::make_unique<TDrawGroup>();
+    for (int i = 0; i < 2; ++i) {
+        auto member = std::make_unique<TDrawRectangle>();
+        member->RectProperty().Rect = TCoordRect(600 + i * 1000, 3000, 1400 + i * 1000, 3800);
+        group->Items().Add(std::move(member));
+    }
+    QImage pixels(30, 20, QImage::Format_RGB32);
+    pixels.fill(QColor(200, 30, 60));
+    const std::shared_ptr<TIllust> picture = TIllust::FromImage(pixels);
+    objects.push_back(std::move(frame));
+    objects.push_back(std::move(ellipse));
+    objects.push_back(std::move(text));
+    objects.push_back(std::move(line));
+    objects.push_back(std::move(group));
+    for (int i = 0; i < 2; ++i) {
+        auto illust = std::make_unique<TDrawIllust>();
+        illust->RectProperty().Rect = TCoordRect(5000 + i * 1500, 3000, 6200 + i * 1500, 3800);
+        illust->IllustProperty().SetImage(picture);
+        objects.push_back(std::move(illust));
+    }
+    return objects;
+}
+
+TCoordSystem ScreenSystem() {
+    TCoordSystem s;
+    s.LogicalWidth = s.LogicalHeight = 2540;
+    s.DeviceWidth = s.DeviceHeight = 96;
+    return s;
+}
+
+int Copy(const QString& out, const QString& ready) {
+    const auto objects = CardObjects();
+    TDrawObjList list;
+    for (const auto& o : objects) list.Add(o.get());
+    WriteFile(out, WriteObjectStream(list));
+    SendToClipboard(list, ScreenSystem());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QObject::connect(clipboard, &QClipboard::dataChanged, [clipboard] {
+        if (!clipboard->ownsClipboard()) QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, [ready] { WriteFile(ready, "ready"); });
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(3); });
+    return QCoreApplication::exec();
+}
+
+int Paste(const QString& out) {
+    TConsolePrompt prompt;
+    QTextStream stdOut(stdout);
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+        std::fprintf(stderr, "offered: %s\n", qPrintable(data->formats().join(u' ')));
+    TTransferResult result = Paste(prompt);
+    if (result.IsEmpty()) return 1;
+    if (result.IsObjectList) {
+        TDrawObjList list;
+        for (const auto& o : result.Objects) list.Add(o.get());
+        WriteFile(out, WriteObjectStream(list));
+        stdOut << "list " << list.Count() << "\n";
+    } else if (auto* text = dynamic_cast<TDrawCharacter*>(result.Objects[0].get())) {
+        stdOut << "text\n";
+        for (const QString& line : text->Lines()) stdOut << "line:" << line << "\n";
+    } else if (auto* illust = dynamic_cast<TDrawIllust*>(result.Objects[0].get())) {
+        stdOut << "illust " << illust->GetImageSize().width() << "x" << illust->GetImageSize().height() << "\n";
+    } else {
+        stdOut << "other " << result.Objects[0]->GetClass().ClassName << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    RegisterDrawObjKinds(DrawObjManager());
+    InitializeClipboardTransfer(QStringLiteral(u"モリバンテラ２"));
+    if (args.size() == 4 && args[1] == u"copy") return Copy(args[2], args[3]);
+    if (args.size() == 3 && args[1] == u"paste") return Paste(args[2]);
+    if (args.size() == 5 && args[1] == u"png") {
+        QImage image(args[3].toInt(), args[4].toInt(), QImage::Format_RGB32);
+        image.fill(QColor(40, 90, 200));
+        return image.save(args[2], "PNG") ? 0 : 2;
+    }
+    std::fprintf(stderr, "usage: clipboard_helper copy OUT READY | paste OUT | png FILE W H\n");
+    return 2;
+}
