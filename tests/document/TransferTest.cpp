@@ -16,7 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 #include <QImage>
 #include <QMimeData>
 
@@ -493,4 +499,38 @@ TEST_F(Transfer, PastedPicturesBecomeIllustrationsOfTheirOwnPixelSize) {
         const QImage back = illust->IllustProperty().Image->ToImage();
         EXPECT_LE(std::abs(qGreen(back.pixel(3, 2)) - 200), 8);
     }
+}
+
+TEST_F(Transfer, ACopiedPictureFileIsPastedAsItsPictureAndOnlyARegularFileIsOpened) {
+    const QString folder = QDir::temp().filePath(QStringLiteral("mb-transfer-%1").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(folder);
+    const QString gif = folder + QStringLiteral(u"/写真 1.gif");
+    {
+        QFile file(gif);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(HexBytes(kGif));
+    }
+    const QString fifo = folder + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto uriList = [](const QString& path) {
+        return "# copied\r\n" + QUrl::fromLocalFile(path).toEncoded() + "\r\nhttps://example.com/x.png\r\n";
+    };
+    EXPECT_EQ(TFileUrlFlavor::FirstLocalFile(uriList(gif)), gif);
+    EXPECT_EQ(TFileUrlFlavor::FirstLocalFile("https://example.com/x.png\n"), QString());
+
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), uriList(gif));
+    TScriptedPrompt prompt;
+    TTransferResult result = Manager.GetDropObject(data, prompt);
+    ASSERT_EQ(result.Objects.size(), 1u);
+    auto* illust = dynamic_cast<TDrawIllust*>(result.Objects[0].get());
+    ASSERT_TRUE(illust && illust->IllustProperty().Image);
+    EXPECT_EQ(illust->IllustProperty().Image->ImageType(), TImageType::Gif);
+
+    // A FIFO is refused at once (the test would hang if it were opened).
+    data.setData(QStringLiteral("text/uri-list"), uriList(fifo));
+    EXPECT_TRUE(Manager.GetDropObject(data, prompt).IsEmpty());
+    ASSERT_EQ(prompt.Messages().size(), 1);
+    EXPECT_TRUE(prompt.Messages()[0].startsWith(fifo + QStringLiteral(u"\rファイルを開けません\r"))) << prompt.Messages()[0].toStdString();
+    QDir(folder).removeRecursively();
 }

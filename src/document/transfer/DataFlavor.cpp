@@ -1,9 +1,12 @@
 #include "document/transfer/DataFlavor.h"
 
 #include "foundation/Codec.h"
+#include "foundation/FileUtils.h"
 #include "graphics/HyperGraphic.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QUrl>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
@@ -72,9 +75,8 @@ QString JoinCopiedText(const QStringList& lines) {
 
 // ---- TDataFlavor
 
-TDataFlavor::TDataFlavor(QString format, QString displayName, QString resultText, bool offered)
-    : m_format(std::move(format)), m_displayName(std::move(displayName)), m_resultText(std::move(resultText)),
-      m_offered(offered) {}
+TDataFlavor::TDataFlavor(QString format, QString displayName, QString resultText)
+    : m_format(std::move(format)), m_displayName(std::move(displayName)), m_resultText(std::move(resultText)) {}
 
 bool TDataFlavor::Matches(const QString& mimeType) const { return MimeBaseType(mimeType) == m_format; }
 
@@ -111,14 +113,14 @@ QByteArray TDataFlavor::Save(const QVariant& source) const {
 
 TTVFormatFlavor::TTVFormatFlavor(const QString& format, const QString& productName)
     : TDataFlavor(format, productName + QStringLiteral(u"形式"),
-                  productName + QStringLiteral(u"のｵﾌﾞｼﾞｪｸﾄあるいはｵﾌﾞｼﾞｪｸﾄ群"), true) {}
+                  productName + QStringLiteral(u"のｵﾌﾞｼﾞｪｸﾄあるいはｵﾌﾞｼﾞｪｸﾄ群")) {}
 
 QVariant TTVFormatFlavor::LoadFromDataObject(const QMimeData& data) const {
     if (!data.hasFormat(Format())) throw ETransferException(NoDataMessage());
     return data.data(Format());
 }
 
-TTVDataFlavor::TTVDataFlavor(const QString& format) : TDataFlavor(format, {}, {}, true) {}
+TTVDataFlavor::TTVDataFlavor(const QString& format) : TDataFlavor(format, {}, {}) {}
 
 QVariant TTVDataFlavor::LoadFromDataObject(const QMimeData& data) const {
     if (!data.hasFormat(Format())) throw ETransferException(NoDataMessage());
@@ -128,7 +130,7 @@ QVariant TTVDataFlavor::LoadFromDataObject(const QMimeData& data) const {
 // ---- text
 
 TTextFlavor::TTextFlavor()
-    : TDataFlavor(QStringLiteral("text/plain"), QStringLiteral(u"ﾃｷｽﾄ"), QStringLiteral(u"文字ｵﾌﾞｼﾞｪｸﾄ"), true) {}
+    : TDataFlavor(QStringLiteral("text/plain"), QStringLiteral(u"ﾃｷｽﾄ"), QStringLiteral(u"文字ｵﾌﾞｼﾞｪｸﾄ")) {}
 
 bool TTextFlavor::Matches(const QString& mimeType) const {
     if (MimeBaseType(mimeType) != Format()) return false;
@@ -160,16 +162,41 @@ QByteArray TTextFlavor::Save(const QVariant& source) const {
 
 // ---- pictures
 
-TPictureBytesFlavor::TPictureBytesFlavor(QString format, QStringList aliases, QString displayName, QString resultText,
-                                         bool offered)
-    : TDataFlavor(std::move(format), std::move(displayName), std::move(resultText), offered), m_aliases(std::move(aliases)) {}
+TPictureBytesFlavor::TPictureBytesFlavor(QString format, QStringList aliases, QString displayName, QString resultText)
+    : TDataFlavor(std::move(format), std::move(displayName), std::move(resultText)), m_aliases(std::move(aliases)) {}
 
 bool TPictureBytesFlavor::Matches(const QString& mimeType) const {
     return TDataFlavor::Matches(mimeType) || m_aliases.contains(MimeBaseType(mimeType));
 }
 
-TBitmapFlavor::TBitmapFlavor(QString format, QStringList aliases, QString displayName, bool offered)
-    : TDataFlavor(std::move(format), std::move(displayName), QStringLiteral(u"BMP形式の画像ｵﾌﾞｼﾞｪｸﾄ"), offered),
+TFileUrlFlavor::TFileUrlFlavor()
+    : TDataFlavor(QStringLiteral("text/uri-list"), QStringLiteral(u"ﾌｧｲﾙ"), QStringLiteral(u"画像ﾌｧｲﾙの画像ｵﾌﾞｼﾞｪｸﾄ")) {}
+
+QString TFileUrlFlavor::FirstLocalFile(const QByteArray& uriList) {
+    for (const QByteArray& raw : uriList.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (url.isValid() && url.isLocalFile()) return url.toLocalFile();
+    }
+    return {};
+}
+
+QVariant TFileUrlFlavor::LoadFromDataObject(const QMimeData& data) const {
+    const QString path = FirstLocalFile(RawData(data));
+    if (path.isEmpty()) throw ETransferException(CannotGetDataMessage());
+    QFile file;
+    if (const int err = OpenRegularFile(path, file))
+        throw EFOpenError(path + QLatin1Char('\r') + QStringLiteral(u"ファイルを開けません") + QLatin1Char('\r') +
+                          FileErrorReason(err));
+    if (file.size() > kMaxImageBytes) throw ETransferException(BadDataMessage());
+    const QByteArray bytes = file.read(kMaxImageBytes);
+    if (bytes.isEmpty()) throw ETransferException(EmptyImageMessage());
+    return bytes;
+}
+
+TBitmapFlavor::TBitmapFlavor(QString format, QStringList aliases, QString displayName)
+    : TDataFlavor(std::move(format), std::move(displayName), QStringLiteral(u"BMP形式の画像ｵﾌﾞｼﾞｪｸﾄ")),
       m_aliases(std::move(aliases)) {}
 
 bool TBitmapFlavor::Matches(const QString& mimeType) const {

@@ -10,6 +10,7 @@
 //   image/svg+xml          the vector picture (drawn through the same graphics elements)
 //   image/png              the bitmap picture
 //   image/bmp, image/jpeg, image/x-emf, image/x-wmf   read only: pasted pictures
+//   text/uri-list          read only: a picture file copied in a file manager
 // Data passes between flavours and objects as a QVariant: a QStringList for text, a QImage for
 // bitmaps, the file bytes (QByteArray) for every other picture.
 
@@ -26,7 +27,7 @@ MB_DECLARE_EXCEPTION(ETransferException, Exception)
 
 class TDataFlavor {
 public:
-    TDataFlavor(QString format, QString displayName, QString resultText, bool offered);
+    TDataFlavor(QString format, QString displayName, QString resultText);
     virtual ~TDataFlavor() = default;
     TDataFlavor(const TDataFlavor&) = delete;
     TDataFlavor& operator=(const TDataFlavor&) = delete;
@@ -36,8 +37,6 @@ public:
     // Shown by the paste-special dialog; empty for flavours not shown there.
     const QString& DisplayName() const { return m_displayName; }
     const QString& ResultText() const { return m_resultText; }
-    // Whether this program ever offers the format when sending.
-    bool Offered() const { return m_offered; }
 
     // Whether a MIME type offered by a data object is this flavour's (type and subtype compared
     // without case; parameters as the flavour decides).
@@ -62,7 +61,6 @@ protected:
 
 private:
     QString m_format, m_displayName, m_resultText;
-    bool m_offered;
 };
 
 // application/x-vdr-cf: the identity header. Loading is the transfer manager's (it needs the
@@ -94,17 +92,28 @@ protected:
 // A picture kept as its file bytes (SVG, EMF, WMF, JPEG).
 class TPictureBytesFlavor : public TDataFlavor {
 public:
-    TPictureBytesFlavor(QString format, QStringList aliases, QString displayName, QString resultText, bool offered);
+    TPictureBytesFlavor(QString format, QStringList aliases, QString displayName, QString resultText);
     bool Matches(const QString& mimeType) const override;
 
 private:
     QStringList m_aliases;
 };
 
+// text/uri-list: the first local file the list names, read as picture bytes. Only a regular
+// file is opened (a FIFO or device named by another program never blocks the paste), and no
+// more than the largest picture accepted is read.
+class TFileUrlFlavor : public TDataFlavor {
+public:
+    TFileUrlFlavor();
+    QVariant LoadFromDataObject(const QMimeData& data) const override;
+    // The local path of the first file URL of a uri-list, or empty.
+    static QString FirstLocalFile(const QByteArray& uriList);
+};
+
 // image/png, and image/bmp read the same way: a QImage.
 class TBitmapFlavor : public TDataFlavor {
 public:
-    TBitmapFlavor(QString format, QStringList aliases, QString displayName, bool offered);
+    TBitmapFlavor(QString format, QStringList aliases, QString displayName);
     bool Matches(const QString& mimeType) const override;
     QVariant LoadFromDataObject(const QMimeData& data) const override;
 

@@ -26,16 +26,16 @@ QString MimeOfName(const QString& name) { return QStringLiteral("application/x-"
 
 TOleTransferManager::TOleTransferManager(const QString& formatName, const QString& dataName, const QString& productName)
     : m_productName(productName), m_formatFlavor(MimeOfName(formatName), productName), m_dataFlavor(MimeOfName(dataName)),
-      m_svgFlavor(QStringLiteral("image/svg+xml"), {}, QStringLiteral("SVG"), QStringLiteral(u"SVG形式の画像ｵﾌﾞｼﾞｪｸﾄ"), true),
-      m_bitmapFlavor(QStringLiteral("image/png"), {}, QStringLiteral(u"ﾋﾞｯﾄﾏｯﾌﾟ"), true),
+      m_svgFlavor(QStringLiteral("image/svg+xml"), {}, QStringLiteral("SVG"), QStringLiteral(u"SVG形式の画像ｵﾌﾞｼﾞｪｸﾄ")),
+      m_bitmapFlavor(QStringLiteral("image/png"), {}, QStringLiteral(u"ﾋﾞｯﾄﾏｯﾌﾟ")),
       m_dibFlavor(QStringLiteral("image/bmp"), {QStringLiteral("image/x-bmp"), QStringLiteral("image/x-ms-bmp")},
-                  QStringLiteral("DIB"), false),
+                  QStringLiteral("DIB")),
       m_emfFlavor(QStringLiteral("image/x-emf"), {QStringLiteral("image/emf")}, QStringLiteral(u"拡張ﾒﾀﾌｧｲﾙ(EMF)"),
-                  QStringLiteral(u"EMF形式の画像ｵﾌﾞｼﾞｪｸﾄ"), false),
+                  QStringLiteral(u"EMF形式の画像ｵﾌﾞｼﾞｪｸﾄ")),
       m_wmfFlavor(QStringLiteral("image/x-wmf"), {QStringLiteral("image/wmf"), QStringLiteral("application/x-msmetafile")},
-                  QStringLiteral(u"ﾒﾀﾌｧｲﾙ(WMF)"), QStringLiteral(u"WMF形式の画像ｵﾌﾞｼﾞｪｸﾄ"), false),
+                  QStringLiteral(u"ﾒﾀﾌｧｲﾙ(WMF)"), QStringLiteral(u"WMF形式の画像ｵﾌﾞｼﾞｪｸﾄ")),
       m_jpegFlavor(QStringLiteral("image/jpeg"), {QStringLiteral("image/jpg"), QStringLiteral("image/pjpeg")},
-                   QStringLiteral("JPEG"), QStringLiteral(u"JPEG形式の画像ｵﾌﾞｼﾞｪｸﾄ"), false),
+                   QStringLiteral("JPEG"), QStringLiteral(u"JPEG形式の画像ｵﾌﾞｼﾞｪｸﾄ")),
       // A random start, so that a header from another process is never taken for one of ours.
       m_nextIdentity(QRandomGenerator::system()->generate()) {
     RegisterFlavor(m_formatFlavor, nullptr);
@@ -84,6 +84,7 @@ void TOleTransferManager::RegisterProgramFlavors(const TDrawObjectClass* illustC
     if (illustClass) {
         RegisterFlavor(m_dibFlavor, illustClass);
         RegisterFlavor(m_jpegFlavor, illustClass);
+        RegisterFlavor(m_fileUrlFlavor, illustClass);
     }
 }
 

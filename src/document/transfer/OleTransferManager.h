@@ -43,7 +43,7 @@ public:
     // Appends a receiving flavour and the class its data becomes (none for the private flavour).
     void RegisterFlavor(const TDataFlavor& flavor, const TDrawObjectClass* targetClass);
     // The program's receiving flavours, in order: bitmap (PNG), vector picture (SVG), EMF, WMF,
-    // text, BMP, JPEG. The picture flavours need the illustration class; without one only text
+    // text, BMP, JPEG, file URL. The picture flavours need the illustration class; without one only text
     // is registered.
     void RegisterProgramFlavors(const TDrawObjectClass* illustClass, const TDrawObjectClass& textClass);
     const std::vector<const TDataFlavor*>& Flavors() const { return m_flavors; }
@@ -80,6 +80,7 @@ public:
     const TPictureBytesFlavor& EnhMetafileFlavor() const { return m_emfFlavor; }
     const TPictureBytesFlavor& MetafilePictFlavor() const { return m_wmfFlavor; }
     const TPictureBytesFlavor& JpegFlavor() const { return m_jpegFlavor; }
+    const TFileUrlFlavor& FileUrlFlavor() const { return m_fileUrlFlavor; }
 
 private:
     friend class TSendDataObject;
@@ -98,6 +99,7 @@ private:
     TPictureBytesFlavor m_emfFlavor;
     TPictureBytesFlavor m_wmfFlavor;
     TPictureBytesFlavor m_jpegFlavor;
+    TFileUrlFlavor m_fileUrlFlavor;
     std::vector<const TDataFlavor*> m_flavors;
     std::vector<const TDrawObjectClass*> m_targetClasses;
     std::vector<TSendDataObject*> m_liveObjects;
