@@ -6,7 +6,7 @@ set -euo pipefail
 helper=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export QT_QPA_PLATFORM=xcb HELPER="$helper" WORK="$work"
+export QT_QPA_PLATFORM=xcb HELPER="$helper" WORK="$work" KEEP_PICTURE="${KEEP_PICTURE:-}"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -19,6 +19,13 @@ expect() {  # expect FILE TEXT...: FILE holds exactly these lines
 "$HELPER" copy "$WORK/copied" "$WORK/ready" & copier=$!
 for _ in $(seq 100); do [ -e "$WORK/ready" ] && break; sleep 0.1; done
 [ -e "$WORK/ready" ] || fail "the copying process did not start"
+# another program sees the formats in order and receives the pictures
+xclip -selection clipboard -o -t TARGETS | grep -v -e TARGETS -e MULTIPLE -e TIMESTAMP -e SAVE_TARGETS > "$WORK/targets"
+expect "$WORK/targets" application/x-vdr-cf application/x-vdr-cd image/svg+xml image/png
+xclip -selection clipboard -o -t image/png > "$WORK/picture-out.png"
+[ "$(head -c 8 "$WORK/picture-out.png" | od -An -tx1 | tr -d " \n")" = 89504e470d0a1a0a ] || fail "no PNG"
+xclip -selection clipboard -o -t image/svg+xml | grep -q "<svg" || fail "no SVG"
+[ -n "${KEEP_PICTURE:-}" ] && cp "$WORK/picture-out.png" "$KEEP_PICTURE"
 "$HELPER" paste "$WORK/pasted" > "$WORK/out1"
 expect "$WORK/out1" "list 7"
 cmp "$WORK/copied" "$WORK/pasted" || fail "the pasted objects differ from the copied ones"

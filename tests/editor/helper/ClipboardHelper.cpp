@@ -39,8 +39,8 @@ void WriteFile(const QString& name, const QByteArray& bytes) {
     }
 }
 
-// The objects of a business card: a filled frame, an ellipse, two lines of Japanese text, a
-// line, a group, and two illustrations that share one picture.
+// The objects of a business card: an ellipse, two lines of Japanese text, a
+// line, a group, two illustrations that share one picture, and a filled frame under them.
 std::vector<std::unique_ptr<TDrawObject>> CardObjects() {
     std::vector<std::unique_ptr<TDrawObject>> objects;
     auto frame = std::make_unique<TDrawRectangle>();
@@ -64,7 +64,7 @@ std::vector<std::unique_ptr<TDrawObject>> CardObjects() {
     QImage pixels(30, 20, QImage::Format_RGB32);
     pixels.fill(QColor(200, 30, 60));
     const std::shared_ptr<TIllust> picture = TIllust::FromImage(pixels);
-    objects.push_back(std::move(frame));
+    // Card order: the first object is on top, so the filled frame comes last.
     objects.push_back(std::move(ellipse));
     objects.push_back(std::move(text));
     objects.push_back(std::move(line));
@@ -75,6 +75,7 @@ std::vector<std::unique_ptr<TDrawObject>> CardObjects() {
         illust->IllustProperty().SetImage(picture);
         objects.push_back(std::move(illust));
     }
+    objects.push_back(std::move(frame));
     return objects;
 }
 
