@@ -24,7 +24,8 @@ xclip -selection clipboard -o -t TARGETS | grep -v -e TARGETS -e MULTIPLE -e TIM
 expect "$WORK/targets" application/x-vdr-cf application/x-vdr-cd image/svg+xml image/png
 xclip -selection clipboard -o -t image/png > "$WORK/picture-out.png"
 [ "$(head -c 8 "$WORK/picture-out.png" | od -An -tx1 | tr -d " \n")" = 89504e470d0a1a0a ] || fail "no PNG"
-xclip -selection clipboard -o -t image/svg+xml | grep -q "<svg" || fail "no SVG"
+xclip -selection clipboard -o -t image/svg+xml > "$WORK/picture-out.svg"
+grep -q "<svg" "$WORK/picture-out.svg" || fail "no SVG"
 [ -n "${KEEP_PICTURE:-}" ] && cp "$WORK/picture-out.png" "$KEEP_PICTURE"
 "$HELPER" paste "$WORK/pasted" > "$WORK/out1"
 expect "$WORK/out1" "list 7"
@@ -47,5 +48,11 @@ expect "$WORK/out3" "text" "line:株式会社" "line:あ"
 xclip -selection clipboard -t image/png -i "$WORK/picture.png"
 "$HELPER" paste "$WORK/unused" > "$WORK/out4"
 expect "$WORK/out4" "illust 123x45"
+# 5. the question at exit needs a clipboard manager: none until one owns CLIPBOARD_MANAGER
+[ "$("$HELPER" probe)" = none ] || fail "a clipboard manager was seen where none runs"
+"$HELPER" manager "$WORK/manager-ready" & manager=$!
+for _ in $(seq 100); do [ -e "$WORK/manager-ready" ] && break; sleep 0.1; done
+[ "$("$HELPER" probe)" = manager ] || fail "the clipboard manager was not seen"
+kill "$manager"; wait "$manager" || true
 echo "all clipboard steps passed"
 '

@@ -6,6 +6,9 @@
 //                    reported as "list N"; a text object as "text" and one "line:" per line; an
 //                    illustration as "illust W×H"; nothing pasted exits with 1
 //   png FILE W H     writes a W × H PNG for xclip to offer
+//   probe            prints whether a clipboard manager could keep our data at exit
+//   manager READY    owns the CLIPBOARD_MANAGER selection (a stand-in clipboard manager that
+//                    takes nothing over), creates READY, and waits to be ended
 
 #include "document/objects/DrawCharacter.h"
 #include "document/objects/DrawEllipse.h"
@@ -28,6 +31,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -124,6 +129,26 @@ int Paste(const QString& out) {
     return 0;
 }
 
+// Owns CLIPBOARD_MANAGER with a window of its own until the process is ended.
+int PretendManager(const QString& ready) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return 2;
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t window = xcb_generate_id(c);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    static const char name[] = "CLIPBOARD_MANAGER";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (!atom) return 2;
+    xcb_set_selection_owner(c, window, atom->atom, XCB_CURRENT_TIME);
+    free(atom);
+    xcb_flush(c);
+    WriteFile(ready, "ready");
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(3); });
+    return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +158,11 @@ int main(int argc, char** argv) {
     InitializeClipboardTransfer(QStringLiteral(u"モリバンテラ２"));
     if (args.size() == 4 && args[1] == u"copy") return Copy(args[2], args[3]);
     if (args.size() == 3 && args[1] == u"paste") return Paste(args[2]);
+    if (args.size() == 2 && args[1] == u"probe") {
+        std::printf("%s\n", ClipboardManagerAvailable() ? "manager" : "none");
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == u"manager") return PretendManager(args[2]);
     if (args.size() == 5 && args[1] == u"png") {
         QImage image(args[3].toInt(), args[4].toInt(), QImage::Format_RGB32);
         image.fill(QColor(40, 90, 200));
