@@ -4,6 +4,7 @@
 #include "editor/SheetEditor.h"
 
 #include "document/sheet/PrintedSide.h"
+#include "editor/ClipboardTransfer.h"
 #include "document/sheet/SheetObject.h"
 #include "edition/PrintDocument.h"
 #include "foundation/Environ.h"
@@ -226,6 +227,11 @@ void TMainShell::setZoom(int magnification) {
 }
 
 void TMainShell::closeEvent(QCloseEvent* event) {
+    // Our data on the clipboard: ask whether a clipboard manager is to keep it.
+    if (TOleTransferManager::Available() && !ConfirmClipboardOnExit(UserPrompt(), ClipboardManagerAvailable())) {
+        event->ignore();
+        return;
+    }
     TakeWindowSetting(m_environ.MainWindow(), *this);
     m_environ.Save();
     event->accept();

@@ -5,6 +5,7 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "editor/ClipboardTransfer.h"
 #include "pages/IllustPanels.h"
 #include "pages/BarcodePanels.h"
 #include "pages/NumberingPanels.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     SetUpFonts();
     RegisterPaperKinds();
     RegisterDrawObjKinds(DrawObjManager());
+    InitializeClipboardTransfer(QApplication::applicationDisplayName());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
     RegisterIllustPanelForms();

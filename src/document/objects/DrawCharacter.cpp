@@ -98,6 +98,14 @@ void TDrawCharacter::PrintOn(IGraphicsOutput& output, TFloatPoint offset, const 
     PrintText(output, offset, context, m_strListProperty.Lines);
 }
 
+void TDrawCharacter::SetFlavorData(const TDataFlavor& flavor, const QVariant& data) {
+    if (data.typeId() != QMetaType::QStringList) {
+        TDrawCharacter_Template::SetFlavorData(flavor, data);
+        return;
+    }
+    m_strListProperty.Lines = data.toStringList();
+}
+
 void TDrawCharacter::BeginTextEdit(TCardEditor& editor) {
     ITextEditDelegate* delegate = Delegate();
     if (!delegate) throw EDrawObjectException(QStringLiteral("TDrawCharacter.BeginTextEdit"));

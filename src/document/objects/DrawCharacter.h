@@ -66,6 +66,8 @@ public:
     // Hands the object to the installed text-edit delegate; without one raises
     // "TDrawCharacter.BeginTextEdit".
     void BeginTextEdit(TCardEditor& editor) override;
+    // Pasted text (a string list) becomes the object's lines; other data raises as the base.
+    void SetFlavorData(const TDataFlavor& flavor, const QVariant& data) override;
 
     // The delegate of the program (not owned); none removes it. Answers the previous one.
     static ITextEditDelegate* SetTextEditDelegate(ITextEditDelegate* delegate);

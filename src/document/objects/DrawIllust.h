@@ -26,6 +26,14 @@ public:
     // Loads a new picture from a picture file and assigns it (raises the picture's errors).
     void LoadImageFromFile(const QString& fileName);
 
+    // Clipboard: the picture gives the bitmap flavour (its pixels at its own size) and, when it
+    // can be transparent, the vector flavour too (the picture drawn into SVG). Pasted data
+    // becomes the picture: a QImage, or picture bytes (EMF, WMF, JPEG…; SVG is drawn into a
+    // bitmap at its own size). Without a picture, asking for data raises "getFlavorObject".
+    void AddFlavors(std::vector<const TDataFlavor*>& flavors) const override;
+    QVariant GetFlavorData(const TDataFlavor& flavor) const override;
+    void SetFlavorData(const TDataFlavor& flavor, const QVariant& data) override;
+
 private:
     TIllustProperty& m_illustProperty;
 };
