@@ -355,6 +355,36 @@ bool columnIndex(const QString& key, const char* prefix, int* index) {
 
 }  // namespace
 
+bool IsStrictUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    bool nonAscii = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        int len;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+        else return false;
+        if (i + len > n) return false;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return nonAscii;
+}
+
 bool ReadSchemaIni(const QByteArray& ini, const QString& fileName, TTextSchema& schema) {
     for (const auto& [section, keys] : readIni(ini)) {
         if (section.compare(fileName, Qt::CaseInsensitive) != 0) continue;
@@ -450,6 +480,10 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
     } else if (bytes.startsWith("\xFF\xFE")) {
         encoding = TTextEncoding::Utf16LE;
         bytes = bytes.sliced(2);
+    } else if (!schema.Encoding && IsStrictUtf8(bytes)) {
+        // Files written by newer programs are UTF-8 without a mark; CP932 text with any
+        // Japanese in it is practically never valid UTF-8 as a whole.
+        encoding = TTextEncoding::Utf8;
     }
     // An end-of-file mark left by old editors.
     while (encoding != TTextEncoding::Utf16LE && bytes.endsWith('\x1A')) bytes.chop(1);
