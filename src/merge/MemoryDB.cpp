@@ -4,12 +4,16 @@
 #include "foundation/UserPrompt.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -832,4 +836,61 @@ std::unique_ptr<TMemoryDatabase> TMemoryDatabase::CreateCopy(IDataSet& source, c
                                                 std::make_unique<TSingleTableProvider>(tableName, source));
     db->ensureLoaded(tableName);
     return db;
+}
+
+// ---- tables read whole, folders of table files ----
+
+bool TTableDataReader::ReadRow(std::vector<QVariant>& row) {
+    if (m_next >= m_table.Rows.size()) return false;
+    row = std::move(m_table.Rows[m_next++]);
+    return true;
+}
+
+QString FindFileNoCase(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (dir.exists(name) && QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
+    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& f : all)
+        if (f.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(f);
+    return {};
+}
+
+QByteArray ReadWholeFile(const QString& path, const QString& name, qint64 maxSize) {
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
+    if (f.size() > maxSize) throw EDBEngineError(QStringLiteral(u"ファイル「%1」は大きすぎて読み込めません").arg(name));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
+    return bytes;
+}
+
+void SortTableNames(QStringList& names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+TFolderTableProvider::TFolderTableProvider(QString folder, QStringList extensions, TReadTable read)
+    : m_folder(std::move(folder)), m_extensions(std::move(extensions)), m_read(std::move(read)) {
+    const QFileInfo info(m_folder);
+    if (!info.exists()) throw EDBEngineError(m_folder + QStringLiteral(u"は存在しません"));
+    if (!info.isDir()) throw EDBEngineError(m_folder + QStringLiteral(u"はディレクトリではありません"));
+}
+
+QStringList TFolderTableProvider::TableNames() {
+    QStringList names;
+    for (const QString& f : QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const qsizetype dot = f.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0 && m_extensions.contains(f.mid(dot + 1), Qt::CaseInsensitive)) names << f;
+    }
+    SortTableNames(names);
+    return names;
+}
+
+std::unique_ptr<IRowReader> TFolderTableProvider::OpenTable(const QString& name) {
+    const QString path = FindFileNoCase(m_folder, name);
+    if (path.isEmpty()) throw EDBEngineError(QStringLiteral(u"テーブル「%1」が見つかりません").arg(name));
+    return std::make_unique<TTableDataReader>(m_read(path, name));
 }

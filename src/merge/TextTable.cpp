@@ -635,45 +635,6 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
 
 // ---- the folder ----
 
-namespace {
-
-class TTextRowReader : public IRowReader {
-public:
-    explicit TTextRowReader(TTextTable table) : m_table(std::move(table)) {}
-    const std::vector<TFieldDef>& Fields() const override { return m_table.Fields; }
-    bool ReadRow(std::vector<QVariant>& row) override {
-        if (m_next >= m_table.Rows.size()) return false;
-        row = std::move(m_table.Rows[m_next++]);
-        return true;
-    }
-    QStringList Warnings() const override { return m_table.Warnings; }
-
-private:
-    TTextTable m_table;
-    size_t m_next = 0;
-};
-
-// The file of that name in the folder, whatever the case of its letters.
-QString findFile(const QString& folder, const QString& name) {
-    const QDir dir(folder);
-    if (dir.exists(name)) return dir.filePath(name);
-    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& f : all)
-        if (f.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(f);
-    return {};
-}
-
-QByteArray readFile(const QString& path, const QString& name) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
-    if (f.size() > TTextTableProvider::kMaxFileSize)
-        throw EDBEngineError(QStringLiteral(u"ファイル「%1」は大きすぎて読み込めません").arg(name));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
-    return bytes;
-}
-
-}  // namespace
 
 TTextTableProvider::TTextTableProvider(TDatabaseKind kind, QString folder) : m_kind(kind), m_folder(std::move(folder)) {
     const QFileInfo info(m_folder);
@@ -688,24 +649,21 @@ QStringList TTextTableProvider::TableNames() {
     dir.setNameFilters(filters);
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     QStringList names = dir.entryList();
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    SortTableNames(names);
     return names;
 }
 
 std::unique_ptr<IRowReader> TTextTableProvider::OpenTable(const QString& name) {
-    const QString path = findFile(m_folder, name);
+    const QString path = FindFileNoCase(m_folder, name);
     if (path.isEmpty()) throw EDBEngineError(QStringLiteral(u"テーブル「%1」が見つかりません").arg(name));
     TTextSchema schema;
     bool found = false;
-    const QString ini = findFile(m_folder, QStringLiteral("schema.ini"));
-    if (!ini.isEmpty()) found = ReadSchemaIni(readFile(ini, QStringLiteral("schema.ini")), name, schema);
+    const QString ini = FindFileNoCase(m_folder, QStringLiteral("schema.ini"));
+    if (!ini.isEmpty()) found = ReadSchemaIni(ReadWholeFile(ini, QStringLiteral("schema.ini")), name, schema);
     if (!found) {
         const QString base = QFileInfo(name).completeBaseName();
-        const QString sch = findFile(m_folder, base + QStringLiteral(".SCH"));
-        if (!sch.isEmpty()) found = ReadBdeSchema(readFile(sch, base + QStringLiteral(".SCH")), schema);
+        const QString sch = FindFileNoCase(m_folder, base + QStringLiteral(".SCH"));
+        if (!sch.isEmpty()) found = ReadBdeSchema(ReadWholeFile(sch, base + QStringLiteral(".SCH")), schema);
     }
-    return std::make_unique<TTextRowReader>(ParseTextTable(readFile(path, name), schema, name));
+    return std::make_unique<TTableDataReader>(ParseTextTable(ReadWholeFile(path, name, kMaxFileSize), schema, name));
 }

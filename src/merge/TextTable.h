@@ -56,11 +56,7 @@ bool ReadSchemaIni(const QByteArray& ini, const QString& fileName, TTextSchema& 
 // A BDE text-table schema (NAME.SCH); false when it describes no table.
 bool ReadBdeSchema(const QByteArray& sch, TTextSchema& schema);
 
-struct TTextTable {
-    std::vector<TFieldDef> Fields;
-    std::vector<std::vector<QVariant>> Rows;
-    QStringList Warnings;
-};
+using TTextTable = TTableData;
 
 // Reads a whole text table; name is the table's name for the messages.
 TTextTable ParseTextTable(const QByteArray& bytes, const TTextSchema& schema, const QString& name);
