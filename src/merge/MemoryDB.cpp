@@ -560,6 +560,8 @@ TMemoryDatabase::TMemoryDatabase(TDatabaseKind kind, QString location, std::uniq
             fail(QStringLiteral("CP932"), sqlite3_extended_errcode(m_db));
         sqlite3_set_authorizer(m_db, mbAuthorize, this);
         sqlite3_progress_handler(m_db, 10000, mbProgress, this);
+        // The connection is read-only except while a table loads.
+        exec("PRAGMA query_only = 1");
         m_tables = m_provider->TableNames();
         if (m_tables.isEmpty()) throw EDBEngineError(QStringLiteral(u"データベース内にテーブルが一つもありません"));
     } catch (...) {
@@ -648,6 +650,11 @@ void TMemoryDatabase::loadTable(const QString& listed, IRowReader& reader) {
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) fail(listed, rc);
     };
+    exec("PRAGMA query_only = 0");
+    struct TReadOnlyAgain {
+        sqlite3* db;
+        ~TReadOnlyAgain() { sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr); }
+    } readOnlyAgain{m_db};
     run(create);
     exec("BEGIN");
     sqlite3_stmt* st = nullptr;

@@ -12,7 +12,14 @@
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 
+#include <QXmlStreamReader>
+
+#include <QRegularExpression>
+
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -52,7 +59,11 @@ TFormatKind formatKindOfCode(const QString& code) {
             quoted = !quoted;
             continue;
         }
-        if (quoted) continue;
+        if (quoted) {
+            // "¥" and "円" written as literal text mark a currency format.
+            if (c == QChar(0x00A5) || c == QChar(0xFFE5) || c == QChar(0x5186)) currency = true;
+            continue;
+        }
         if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
             if (c == QLatin1Char('\\') && i + 1 < code.size() && code[i + 1] == QChar(0x00A5)) currency = true;
             ++i;
@@ -61,7 +72,7 @@ TFormatKind formatKindOfCode(const QString& code) {
         if (c == QLatin1Char('[')) {
             const qsizetype close = code.indexOf(QLatin1Char(']'), i);
             const QString inside = code.mid(i + 1, close < 0 ? -1 : close - i - 1);
-            if (inside.startsWith(QLatin1Char('$')) && (inside.contains(QChar(0x00A5)) || inside.contains(QChar(0xFFE5)))) currency = true;
+            if (inside.startsWith(QLatin1Char('$')) && (inside.contains(QChar(0x00A5)) || inside.contains(QChar(0xFFE5)) || inside.contains(QChar(0x5186)))) currency = true;
             if (inside.compare(QLatin1String("h"), Qt::CaseInsensitive) == 0 || inside.compare(QLatin1String("hh"), Qt::CaseInsensitive) == 0) time = true;
             i = close < 0 ? code.size() : close;
             continue;
@@ -212,15 +223,32 @@ constexpr int kMaxColumns = 16384;
 
 // ---- liborcus: our own import factory ----
 
+// Excel writes characters that XML cannot carry (a carriage return among them) as "_xHHHH_".
+QString excelText(std::string_view s) {
+    QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    if (!q.contains(QLatin1String("_x"))) return q;
+    static const QRegularExpression re(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = re.globalMatch(q); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(q).mid(at, m.capturedStart() - at);
+        out += QChar(static_cast<char16_t>(m.captured(1).toUInt(nullptr, 16)));
+        at = m.capturedEnd();
+    }
+    out += QStringView(q).mid(at);
+    return out;
+}
+
 class TSharedStrings : public ss::iface::import_shared_strings {
 public:
     std::vector<QString> Strings;
     size_t append(std::string_view s) override {
-        Strings.push_back(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+        Strings.push_back(excelText(s));
         return Strings.size() - 1;
     }
     size_t add(std::string_view s) override {
-        const QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+        const QString q = excelText(s);
         const auto it = m_index.find(q);
         if (it != m_index.end()) return it->second;
         Strings.push_back(q);
@@ -233,7 +261,7 @@ public:
     void set_segment_font_name(std::string_view) override {}
     void set_segment_font_size(double) override {}
     void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
-    void append_segment(std::string_view s) override { m_segments += QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+    void append_segment(std::string_view s) override { m_segments += excelText(s); }
     size_t commit_segments() override {
         Strings.push_back(m_segments);
         m_segments.clear();
@@ -395,8 +423,35 @@ private:
     const TSharedStrings& m_strings;
 };
 
+// Cell addresses in A1 form (formulas and shared formulas name their cells so).
+class TReferenceResolver : public ss::iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view address) override {
+        ss::src_address_t a{0, 0, 0};
+        size_t i = 0;
+        int col = 0;
+        while (i < address.size() && (address[i] == '$')) ++i;
+        while (i < address.size() && std::isalpha(static_cast<unsigned char>(address[i])) && col < kMaxColumns)
+            col = col * 26 + (std::toupper(static_cast<unsigned char>(address[i++])) - 'A' + 1);
+        while (i < address.size() && (address[i] == '$')) ++i;
+        int row = 0;
+        while (i < address.size() && std::isdigit(static_cast<unsigned char>(address[i])) && row < kMaxRows) row = row * 10 + (address[i++] - '0');
+        a.column = std::max(0, col - 1);
+        a.row = std::max(0, row - 1);
+        return a;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override {
+        const size_t colon = range.find(':');
+        ss::src_range_t r;
+        r.first = resolve_address(range.substr(0, colon));
+        r.last = colon == std::string_view::npos ? r.first : resolve_address(range.substr(colon + 1));
+        return r;
+    }
+};
+
 class TImportFactory : public ss::iface::import_factory {
 public:
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override { return &m_resolver; }
     std::vector<std::unique_ptr<TSheet>> Sheets;
     TSharedStrings Strings;
     TStyles Styles;
@@ -423,7 +478,144 @@ public:
 
 private:
     std::vector<std::unique_ptr<TOrcusSheet>> m_handlers;
+    TReferenceResolver m_resolver;
 };
+
+// ---- OpenDocument: our own reader of content.xml (liborcus's zip reader) ----
+
+// "PT10H30M00S" (or with days, "P1DT…") as milliseconds; -1 when it is not a duration.
+qint64 odsDuration(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^-?P(?:(\\d+)D)?T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+(?:\\.\\d+)?)S)?$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return -1;
+    const double ms = ((m.captured(1).toDouble() * 24 + m.captured(2).toDouble()) * 60 + m.captured(3).toDouble()) * 60000.0 + m.captured(4).toDouble() * 1000.0;
+    return std::isfinite(ms) && ms < 1e15 ? static_cast<qint64>(std::llround(ms)) : -1;
+}
+
+TCell odsCell(QXmlStreamReader& x) {
+    TCell cell;
+    const QXmlStreamAttributes a = x.attributes();
+    const QString type = a.value(QLatin1String("office:value-type")).toString();
+    QString text;
+    int paragraphs = 0;
+    // The text of the cell: paragraphs on lines of their own, text:s spaces, tabs, breaks.
+    int depth = 1;
+    while (depth > 0 && !x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QStringView n = x.qualifiedName();
+            if (n == QLatin1String("text:p")) {
+                if (paragraphs++) text += QLatin1Char('\n');
+            } else if (n == QLatin1String("text:s")) {
+                const int count = std::clamp(x.attributes().value(QLatin1String("text:c")).toInt(), 1, 1024);
+                text += QString(count, QLatin1Char(' '));
+            } else if (n == QLatin1String("text:tab")) {
+                text += QLatin1Char('\t');
+            } else if (n == QLatin1String("text:line-break")) {
+                text += QLatin1Char('\n');
+            } else if (n == QLatin1String("office:annotation")) {
+                x.skipCurrentElement();
+                --depth;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        } else if (token == QXmlStreamReader::Characters && depth > 1) {
+            text += x.text();
+        }
+    }
+    if (type == QLatin1String("float") || type == QLatin1String("percentage") || type == QLatin1String("currency")) {
+        bool ok = false;
+        const double v = a.value(QLatin1String("office:value")).toDouble(&ok);
+        if (ok) {
+            cell.Kind = TCellKind::Number;
+            cell.Number = v;
+            if (type == QLatin1String("currency")) cell.Format = 1;
+            return cell;
+        }
+    } else if (type == QLatin1String("boolean")) {
+        cell.Kind = TCellKind::Bool;
+        cell.Number = a.value(QLatin1String("office:boolean-value")) == QLatin1String("true") ? 1 : 0;
+        return cell;
+    } else if (type == QLatin1String("date")) {
+        const QString v = a.value(QLatin1String("office:date-value")).toString();
+        QDateTime when = QDateTime::fromString(v.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        if (!when.isValid()) when = QDateTime(QDate::fromString(v.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        if (when.isValid()) {
+            when.setTimeSpec(Qt::UTC);
+            cell.Kind = TCellKind::DateTime;
+            cell.When = when;
+            cell.Format = v.size() > 10 ? 3 : 0;
+            return cell;
+        }
+    } else if (type == QLatin1String("time")) {
+        const qint64 ms = odsDuration(a.value(QLatin1String("office:time-value")).toString());
+        if (ms >= 0) {
+            cell.Kind = TCellKind::DateTime;
+            cell.When = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).addMSecs(ms);
+            cell.Format = ms < 86400000 ? 2 : 3;
+            return cell;
+        }
+    }
+    if (!text.isEmpty() || !type.isEmpty()) {
+        cell.Kind = text.isEmpty() ? TCellKind::Empty : TCellKind::Text;
+        cell.Text = text;
+    }
+    return cell;
+}
+
+std::vector<std::unique_ptr<TSheet>> readOdsContent(const QByteArray& xml) {
+    std::vector<std::unique_ptr<TSheet>> sheets;
+    QXmlStreamReader x(xml);
+    TSheet* sheet = nullptr;
+    qint64 row = 0, col = 0, rowRepeat = 1;
+    while (!x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView n = x.qualifiedName();
+            if (n == QLatin1String("table:table")) {
+                if (sheets.size() >= 4096) break;
+                sheets.push_back(std::make_unique<TSheet>());
+                sheet = sheets.back().get();
+                sheet->Name = x.attributes().value(QLatin1String("table:name")).toString();
+                row = 0;
+            } else if (n == QLatin1String("table:table-row") && sheet) {
+                col = 0;
+                rowRepeat = std::max(1, x.attributes().value(QLatin1String("table:number-rows-repeated")).toInt());
+            } else if ((n == QLatin1String("table:table-cell") || n == QLatin1String("table:covered-table-cell")) && sheet) {
+                const qint64 repeat = std::max(1, x.attributes().value(QLatin1String("table:number-columns-repeated")).toInt());
+                const TCell cell = odsCell(x);  // reads to the cell's end
+                if (cell.Kind != TCellKind::Empty)
+                    for (qint64 k = 0; k < repeat && col + k < kMaxColumns && row < kMaxRows; ++k) {
+                        sheet->Cells[{static_cast<int>(row), static_cast<int>(col + k)}] = cell;
+                        sheet->Rows = std::max(sheet->Rows, static_cast<int>(row) + 1);
+                        sheet->Columns = std::max(sheet->Columns, static_cast<int>(col + k) + 1);
+                    }
+                col += repeat;
+                continue;
+            }
+        } else if (token == QXmlStreamReader::EndElement && sheet) {
+            const QStringView n = x.qualifiedName();
+            if (n == QLatin1String("table:table-row")) {
+                // A repeated row repeats its cells too; repeated empty rows only move on.
+                if (rowRepeat > 1 && row < kMaxRows && row + 1 == sheet->Rows) {
+                    std::vector<std::pair<int, TCell>> cells;
+                    for (auto it = sheet->Cells.lower_bound({static_cast<int>(row), 0}); it != sheet->Cells.end() && it->first.first == row; ++it)
+                        cells.emplace_back(it->first.second, it->second);
+                    for (qint64 k = 1; k < rowRepeat && row + k < kMaxRows; ++k)
+                        for (const auto& [c, cell] : cells) sheet->Cells[{static_cast<int>(row + k), c}] = cell;
+                    sheet->Rows = static_cast<int>(std::min<qint64>(row + rowRepeat, kMaxRows));
+                }
+                row = std::min<qint64>(row + rowRepeat, kMaxRows);
+            } else if (n == QLatin1String("table:table")) {
+                sheet = nullptr;
+            }
+        }
+    }
+    if (x.hasError() && x.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        throw EDBEngineError(x.errorString() + QStringLiteral(" %1:%2").arg(x.lineNumber()).arg(x.columnNumber()));
+    return sheets;
+}
 
 TWorkbook workbookOf(std::vector<std::unique_ptr<TSheet>>& sheets) {
     TWorkbook book;
@@ -448,14 +640,24 @@ bool SpreadsheetFormatOf(const QString& path, TSpreadsheetFormat& format) {
 TWorkbook ReadOrcusWorkbook(const QByteArray& bytes, TSpreadsheetFormat format, const QString& name) {
     TImportFactory factory;
     try {
-        const std::string_view stream(bytes.constData(), static_cast<size_t>(bytes.size()));
         if (format == TSpreadsheetFormat::Ods) {
-            orcus::orcus_ods reader(&factory);
-            reader.read_stream(stream);
-        } else {
-            orcus::orcus_xlsx reader(&factory);
-            reader.read_stream(stream);
+            // liborcus's own ODS import drops truth values, currency, times and every paragraph
+            // of a cell but the last: content.xml is read here, liborcus opens the archive.
+            orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+            orcus::zip_archive archive(&stream);
+            archive.load();
+            std::vector<unsigned char> content;
+            if (!archive.read_file_entry("content.xml", content)) throw EDBEngineError(QStringLiteral("content.xml"));
+            if (content.size() > (size_t{1} << 30)) throw EDBEngineError(QStringLiteral(u"「%1」は大きすぎて読み込めません").arg(name));
+            QByteArray xml(reinterpret_cast<const char*>(content.data()), static_cast<qsizetype>(content.size()));
+            while (xml.endsWith('\0')) xml.chop(1);  // the zip reader ends its buffer with a zero byte
+            auto sheets = readOdsContent(xml);
+            return workbookOf(sheets);
         }
+        orcus::orcus_xlsx reader(&factory);
+        reader.read_stream(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    } catch (const EDBEngineError& e) {
+        throw EDBEngineError(QStringLiteral(u"「%1」を読み込めません\r%2").arg(name, e.Message()));
     } catch (const std::exception& e) {
         throw EDBEngineError(QStringLiteral(u"「%1」を読み込めません\r%2").arg(name, QString::fromUtf8(e.what())));
     }

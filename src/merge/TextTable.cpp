@@ -324,6 +324,7 @@ uint8_t bdeType(const QString& name) {
 
 QString decodeSchemaFile(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    if (IsStrictUtf8(bytes)) return QString::fromUtf8(bytes);
     return cp932::Decode(bytes);
 }
 
