@@ -30,7 +30,6 @@ qlonglong parseInteger(const QString& text) {
 }  // namespace
 
 QString TSqlParams::Add(uint8_t fieldType, const QVariant& value) {
-    const QString name = QStringLiteral("Param%1").arg(Counter++);
     QVariant v;
     const QString text = value.toString();
     switch (fieldType) {
@@ -64,6 +63,7 @@ QString TSqlParams::Add(uint8_t fieldType, const QVariant& value) {
         default:
             throw EPutinInfoException(QStringLiteral("NOT YET"));
     }
+    const QString name = QStringLiteral("Param%1").arg(Counter++);
     Params.push_back({name, fieldType, v});
     return name;
 }
