@@ -3,7 +3,10 @@
 #include "foundation/Environ.h"
 #include "foundation/Stream.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QSettings>
 
 namespace {
@@ -289,6 +292,44 @@ std::unique_ptr<TPutinDatabase> ClassLoadFromStream(BinaryReader& r) {
     }
     db->LoadFromStream(r);  // a half-made object is freed by the unique_ptr when this throws
     return db;
+}
+
+// ---- kinds from paths ----
+
+bool GuessDatabaseKind(const QString& path, uint8_t& kind, QString& location) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        location = path;
+        const QStringList files = QDir(path).entryList(QDir::Files);
+        auto any = [&](const char* ext) {
+            return std::any_of(files.begin(), files.end(), [&](const QString& f) { return f.endsWith(QLatin1String(ext), Qt::CaseInsensitive); });
+        };
+        kind = static_cast<uint8_t>(any(".db") ? TDatabaseKind::Paradox : any(".dbf") ? TDatabaseKind::DBase : TDatabaseKind::Text);
+        return true;
+    }
+    if (!info.isFile()) return false;
+    const QString ext = info.suffix().toLower();
+    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb")) kind = static_cast<uint8_t>(TDatabaseKind::Access);
+    else if (ext == QLatin1String("xls") || ext == QLatin1String("xlsx") || ext == QLatin1String("xlsm") || ext == QLatin1String("ods"))
+        kind = static_cast<uint8_t>(TDatabaseKind::Excel);
+    else if (ext == QLatin1String("db")) kind = static_cast<uint8_t>(TDatabaseKind::Paradox);
+    else if (ext == QLatin1String("dbf")) kind = static_cast<uint8_t>(TDatabaseKind::DBase);
+    else if (ext == QLatin1String("csv") || ext == QLatin1String("txt") || ext == QLatin1String("tab") || ext == QLatin1String("asc"))
+        kind = static_cast<uint8_t>(TDatabaseKind::Text);
+    else return false;
+    const auto k = static_cast<TDatabaseKind>(kind);
+    location = k == TDatabaseKind::Access || k == TDatabaseKind::Excel ? info.filePath() : info.path();
+    return true;
+}
+
+bool DatabaseKindFromWord(const QString& word, uint8_t& kind) {
+    static const char* const words[] = {"access", "paradox", "dbase", "text", "excel", "alias", "odbc", "btrieve", "foxpro", "schema"};
+    for (uint8_t i = 0; i < std::size(words); ++i)
+        if (word.compare(QLatin1String(words[i]), Qt::CaseInsensitive) == 0 || word == QString::number(i)) {
+            kind = i;
+            return true;
+        }
+    return false;
 }
 
 // ---- aliases ----

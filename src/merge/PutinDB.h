@@ -162,6 +162,15 @@ std::vector<TDatabaseFactory> EnginesOfKind(uint8_t kind);
 // per line, when none does. engines: the engines to try (EnginesOfKind(kind) when empty).
 std::unique_ptr<TPutinDatabase> OpenDatabase(uint8_t kind, const QString& location, std::vector<TDatabaseFactory> engines = {});
 
+// The kind and location of a database given as a path: a file names its kind by its
+// extension (.mdb/.accdb, .xls/.xlsx/.ods, or a table file .db, .dbf, .csv/.txt/.tab/.asc,
+// whose folder is then the location); a folder holding .DB files is Paradox, one holding .DBF
+// files dBase, any other folder text. False when the path names neither.
+bool GuessDatabaseKind(const QString& path, uint8_t& kind, QString& location);
+// The kind named by a word ("access", "paradox", "dbase", "foxpro", "text", "excel",
+// "schema", or its number); false for others.
+bool DatabaseKindFromWord(const QString& word, uint8_t& kind);
+
 // A new, closed database of the class the descriptor names. Raises EPutinDBException
 // "TPuinDatabase.ClassLoadFromStream" for an engine code outside 0 to 4.
 std::unique_ptr<TPutinDatabase> ClassLoadFromStream(BinaryReader& r);
