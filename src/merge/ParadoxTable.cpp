@@ -14,6 +14,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -100,6 +101,41 @@ bool blobData(const unsigned char* field, int len, const QByteArray& mb, bool gr
     return true;
 }
 
+// The header and the chain of data blocks, checked before pxlib reads the file: pxlib follows
+// the chain without a bound (a loop hangs it) and frees twice after some header failures.
+bool paradoxSane(const QByteArray& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 n = bytes.size();
+    auto w = [&](qint64 at) { return at + 2 <= n ? int{b[at]} | int{b[at + 1]} << 8 : -1; };
+    if (n < 0x78) return false;
+    const int recordSize = w(0), headerSize = w(2), fileType = b[4], maxTable = b[5], fields = w(0x21), version = b[0x39];
+    if (recordSize <= 0 || headerSize < 0x78 || headerSize > n) return false;
+    if (fileType != pxfFileTypIndexDB && fileType != pxfFileTypNonIndexDB) return false;
+    if (maxTable != 1 && maxTable != 2 && maxTable != 3 && maxTable != 4 && maxTable != 8 && maxTable != 16 && maxTable != 32) return false;
+    if (fields <= 0 || fields > 255) return false;
+    const qint64 info = version >= 5 ? 0x78 : 0x58;
+    if (info + 2 * qint64{fields} + 4 * qint64{fields} + 4 > headerSize) return false;
+    int sum = 0;
+    for (int i = 0; i < fields; ++i) {
+        const int len = b[info + 2 * i + 1];
+        if (len == 0) return false;
+        sum += len;
+    }
+    if (sum != recordSize) return false;
+    const qint64 blockSize = qint64{maxTable} * 1024;
+    const qint64 blocks = (n - headerSize) / blockSize;
+    std::vector<bool> seen(static_cast<size_t>(blocks) + 1);
+    for (int block = w(0x0E); block != 0;) {
+        if (block < 0 || block > blocks || seen[static_cast<size_t>(block)]) return false;
+        seen[static_cast<size_t>(block)] = true;
+        const qint64 at = headerSize + (block - 1) * blockSize;
+        const int16_t addDataSize = static_cast<int16_t>(w(at + 4));
+        if (addDataSize >= 0 && addDataSize + recordSize > blockSize - 6) return false;
+        block = w(at);
+    }
+    return true;
+}
+
 struct TPxError {
     QString Message;
 };
@@ -117,7 +153,7 @@ TTableData ReadParadoxTable(const QByteArray& dbBytes, const QByteArray& mb, con
     std::call_once(pxBooted, [] { PX_boot(); });
     const QString broken = QStringLiteral(u"「%1」はParadoxのテーブルではないか、壊れています").arg(name);
     // A header smaller than the fixed part, or with no fields, is not handed to pxlib.
-    if (dbBytes.size() < 0x58) throw EDBEngineError(broken);
+    if (!paradoxSane(dbBytes)) throw EDBEngineError(broken);
     QByteArray copy = dbBytes;
     FILE* fp = fmemopen(copy.data(), static_cast<size_t>(copy.size()), "rb");
     if (!fp) throw EDBEngineError(broken);

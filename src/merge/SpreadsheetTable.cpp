@@ -617,6 +617,41 @@ std::vector<std::unique_ptr<TSheet>> readOdsContent(const QByteArray& xml) {
     return sheets;
 }
 
+// The sizes a zip archive declares, checked before liborcus reads it: liborcus allocates each
+// entry's declared size up front. An entry must fit the bound and what deflate can make of its
+// compressed bytes.
+bool zipSizesSane(const QByteArray& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 n = bytes.size();
+    auto u16 = [&](qint64 at) { return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8; };
+    auto u32 = [&](qint64 at) { return u16(at) | u16(at + 2) << 16; };
+    qint64 end = -1;
+    for (qint64 at = n - 22; at >= 0 && at >= n - 22 - 65535; --at)
+        if (b[at] == 0x50 && b[at + 1] == 0x4B && b[at + 2] == 0x05 && b[at + 3] == 0x06) {
+            end = at;
+            break;
+        }
+    if (end < 0) return false;
+    const qint64 entries = u16(end + 10);
+    qint64 at = u32(end + 16);
+    constexpr qint64 kMaxEntry = qint64{256} << 20;
+    qint64 total = 0;
+    for (qint64 i = 0; i < entries; ++i) {
+        if (at < 0 || at + 46 > n || u32(at) != 0x02014B50u) return false;
+        const qint64 compressed = u32(at + 20), size = u32(at + 24);
+        if (compressed > n || size > kMaxEntry || size > compressed * 1100 + 4096) return false;
+        // The entry's local header says the same sizes again.
+        const qint64 local = u32(at + 42);
+        if (local < 0 || local + 30 > n || u32(local) != 0x04034B50u) return false;
+        const qint64 localCompressed = u32(local + 18), localSize = u32(local + 22);
+        if (localCompressed > n || localSize > kMaxEntry || localSize > localCompressed * 1100 + 4096) return false;
+        total += size;
+        if (total > (qint64{1} << 30)) return false;
+        at += 46 + qint64{u16(at + 28)} + u16(at + 30) + u16(at + 32);
+    }
+    return true;
+}
+
 TWorkbook workbookOf(std::vector<std::unique_ptr<TSheet>>& sheets) {
     TWorkbook book;
     for (auto& s : sheets) {
@@ -639,6 +674,8 @@ bool SpreadsheetFormatOf(const QString& path, TSpreadsheetFormat& format) {
 
 TWorkbook ReadOrcusWorkbook(const QByteArray& bytes, TSpreadsheetFormat format, const QString& name) {
     TImportFactory factory;
+    if (!zipSizesSane(bytes))
+        throw EDBEngineError(QStringLiteral(u"「%1」は%2のファイルではないか、壊れています").arg(name, format == TSpreadsheetFormat::Ods ? QStringLiteral("OpenDocument") : QStringLiteral("Excel")));
     try {
         if (format == TSpreadsheetFormat::Ods) {
             // liborcus's own ODS import drops truth values, currency, times and every paragraph
