@@ -308,7 +308,7 @@ bool toStorage(const QVariant& v, uint8_t type, QVariant& out) {
     }
 }
 
-int bindStorage(sqlite3_stmt* stmt, int index, const QVariant& s) {
+int bindStorage(sqlite3_stmt* stmt, int index, const QVariant& s, sqlite3_destructor_type keep = SQLITE_TRANSIENT) {
     switch (s.typeId()) {
         case QMetaType::UnknownType:
             return sqlite3_bind_null(stmt, index);
@@ -317,8 +317,13 @@ int bindStorage(sqlite3_stmt* stmt, int index, const QVariant& s) {
         case QMetaType::Double:
             return sqlite3_bind_double(stmt, index, s.toDouble());
         case QMetaType::QByteArray: {
-            const QByteArray b = s.toByteArray();
-            return sqlite3_bind_blob64(stmt, index, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
+            // constData of the value itself: it stays valid while the value lives unchanged.
+            const QByteArray& b = *static_cast<const QByteArray*>(s.constData());
+            return sqlite3_bind_blob64(stmt, index, b.constData(), static_cast<sqlite3_uint64>(b.size()), keep);
+        }
+        case QMetaType::QString: {
+            const QString& t = *static_cast<const QString*>(s.constData());
+            return sqlite3_bind_text16(stmt, index, t.utf16(), static_cast<int>(t.size() * 2), keep);
         }
         default: {
             const QString t = s.toString();
@@ -381,6 +386,10 @@ int Cp932ByteLength(QStringView s) {
     const auto& codes = cp932Codes();
     int n = 0;
     for (QChar c : s) {
+        if (c.unicode() < 0x80) {  // most text of address lists: one byte, no table look-up
+            ++n;
+            continue;
+        }
         const uint16_t code = codes[c.unicode()];
         n += code != kNoCp932 && code < 0x100 ? 1 : 2;
         if (c.isLowSurrogate()) n -= 2;  // the pair counted once, at its high half
@@ -560,6 +569,8 @@ TMemoryDatabase::TMemoryDatabase(TDatabaseKind kind, QString location, std::uniq
             fail(QStringLiteral("CP932"), sqlite3_extended_errcode(m_db));
         sqlite3_set_authorizer(m_db, mbAuthorize, this);
         sqlite3_progress_handler(m_db, 10000, mbProgress, this);
+        // Nothing to roll back to: a table that fails to load is dropped.
+        exec("PRAGMA journal_mode = OFF");
         // The connection is read-only except while a table loads.
         exec("PRAGMA query_only = 1");
         m_tables = m_provider->TableNames();
@@ -662,15 +673,16 @@ void TMemoryDatabase::loadTable(const QString& listed, IRowReader& reader) {
         if (sqlite3_prepare16_v2(m_db, insert.utf16(), static_cast<int>(insert.size() * 2), &st, nullptr) != SQLITE_OK)
             fail(listed, sqlite3_extended_errcode(m_db));
         std::vector<QVariant> row;
-        QVariant stored;
+        // The stored values stay alive until the row is inserted, so SQLite reads them in place.
+        std::vector<QVariant> stored(fields.size());
         int64_t n = 0;
         while (reader.ReadRow(row)) {
             if (++n % 1000 == 0 && m_cancelled && m_cancelled()) throw EDBEngineError(QStringLiteral(u"中止しました"));
             for (size_t i = 0; i < fields.size(); ++i) {
                 const QVariant& v = i < row.size() ? row[i] : QVariant();
                 // A value that does not fit its field is kept as text (the reader reports it).
-                if (!toStorage(v, fields[i].Type, stored)) stored = v.toString();
-                bindStorage(st, static_cast<int>(i + 1), stored);
+                if (!toStorage(v, fields[i].Type, stored[i])) stored[i] = v.toString();
+                bindStorage(st, static_cast<int>(i + 1), stored[i], SQLITE_STATIC);
             }
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE) fail(listed, rc);

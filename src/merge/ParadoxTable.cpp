@@ -124,6 +124,8 @@ bool paradoxSane(const QByteArray& bytes) {
     if (sum != recordSize) return false;
     const qint64 blockSize = qint64{maxTable} * 1024;
     const qint64 blocks = (n - headerSize) / blockSize;
+    // pxlib reads every block the header counts.
+    if (w(0x0C) > blocks || w(0x10) > blocks) return false;
     std::vector<bool> seen(static_cast<size_t>(blocks) + 1);
     for (int block = w(0x0E); block != 0;) {
         if (block < 0 || block > blocks || seen[static_cast<size_t>(block)]) return false;
@@ -166,13 +168,19 @@ TTableData ReadParadoxTable(const QByteArray& dbBytes, const QByteArray& mb, con
     struct TCloser {
         pxdoc_t* px;
         FILE* fp;
+        bool opened = false;
         ~TCloser() {
-            PX_close(px);
-            PX_delete(px);
+            // After a failed open pxlib 0.6.8 has freed parts of the document already and
+            // PX_delete would free them again: the small document is left behind instead.
+            if (opened) {
+                PX_close(px);
+                PX_delete(px);
+            }
             fclose(fp);
         }
     } closer{px, fp};
     if (PX_open_fp(px, fp) < 0) throw EDBEngineError(broken + (error.Message.isEmpty() ? QString() : QLatin1Char('\r') + error.Message));
+    closer.opened = true;
 
     const int fieldCount = PX_get_num_fields(px);
     const int recordSize = PX_get_recordsize(px);

@@ -55,6 +55,63 @@ QString decodeWith(QByteArrayView bytes, TTextEncoding encoding, int* bad) {
 
 // Decodes line by line (a line feed is never part of a CP932 or UTF-8 character), so that a
 // bad byte is reported with its line.
+// CP932 through a table of every single byte and byte pair (built once from the codec), for
+// files without a bad byte; 0xFFFF marks what is not a whole character.
+struct TCp932Table {
+    char16_t Single[256];
+    std::vector<char16_t> Pairs = std::vector<char16_t>(65536, 0xFFFF);
+    TCp932Table() {
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            int bad = 0;
+            const QString s = cp932::Decode(QByteArrayView(&c, 1), &bad);
+            Single[b] = !bad && s.size() == 1 && s[0] != QChar(0xFFFD) ? s[0].unicode() : char16_t{0xFFFF};
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (Single[lead] != 0xFFFF) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                int bad = 0;
+                const QString s = cp932::Decode(QByteArrayView(pair, 2), &bad);
+                if (!bad && s.size() == 1 && s[0] != QChar(0xFFFD)) Pairs[static_cast<size_t>(lead << 8 | trail)] = s[0].unicode();
+            }
+        }
+    }
+};
+
+// The whole text when every byte is part of a character; false at the first that is not.
+bool decodeCp932Fast(QByteArrayView bytes, QString& out) {
+    static const TCp932Table table;
+    out.resize(bytes.size());
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            o[k++] = b;
+            ++i;
+            continue;
+        }
+        const char16_t single = table.Single[b];
+        if (single != 0xFFFF) {
+            o[k++] = single;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n) return false;
+        const char16_t c = table.Pairs[static_cast<size_t>(b << 8 | p[i + 1])];
+        if (c == 0xFFFF) return false;
+        o[k++] = c;
+        i += 2;
+    }
+    out.truncate(k);
+    return true;
+}
+
+// Decodes line by line (a line feed is never part of a CP932 or UTF-8 character), so that a
+// bad byte is reported with its line; a file without bad bytes is decoded whole.
 TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
     TDecoded out;
     if (encoding == TTextEncoding::Utf16LE) {
@@ -65,6 +122,13 @@ TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
         }
         return out;
     }
+    if (encoding == TTextEncoding::Cp932 && decodeCp932Fast(bytes, out.Text)) return out;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (encoding == TTextEncoding::Utf8 && (ascii || IsStrictUtf8(bytes))) {
+        out.Text = QString::fromUtf8(bytes);
+        return out;
+    }
+    out.Text.clear();
     out.Text.reserve(bytes.size());
     int line = 1;
     qsizetype start = 0;
@@ -112,6 +176,7 @@ std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<Q
         }
         TRecord rec;
         rec.Line = line;
+        rec.Values.reserve(records.empty() ? 8 : records.back().Values.size());
         for (;;) {
             QString value;
             if (quote && i < n && s[i] == *quote) {
@@ -140,7 +205,10 @@ std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<Q
                                     .arg(openedAt);
             }
             // Unquoted text, or what follows a closing quote, up to the separator.
-            while (i < n && s[i] != sep && !isLineEnd(s[i])) value += s[i++];
+            const qsizetype from = i;
+            while (i < n && s[i] != sep && !isLineEnd(s[i])) ++i;
+            if (value.isEmpty()) value = s.mid(from, i - from);
+            else value += QStringView(s).mid(from, i - from);
             rec.Values.push_back(std::move(value));
             if (i < n && s[i] == sep) {
                 ++i;
@@ -159,9 +227,21 @@ std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<Q
 
 // ---- values ----
 
-const QRegularExpression& decimalPattern() {
-    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
-    return re;
+// "-"?, "0" or digits without a leading zero, then optionally "." and digits.
+bool isDecimal(QStringView v) {
+    qsizetype i = 0;
+    const qsizetype n = v.size();
+    if (i < n && v[i] == QLatin1Char('-')) ++i;
+    if (i >= n || !v[i].isDigit() || v[i].unicode() > '9') return false;
+    if (v[i] == QLatin1Char('0')) {
+        ++i;
+    } else {
+        while (i < n && v[i].unicode() >= '0' && v[i].unicode() <= '9') ++i;
+    }
+    if (i == n) return true;
+    if (v[i] != QLatin1Char('.') || ++i >= n) return false;
+    while (i < n && v[i].unicode() >= '0' && v[i].unicode() <= '9') ++i;
+    return i == n;
 }
 
 int significantDigits(const QString& v) {
@@ -186,7 +266,7 @@ uint8_t inferType(const std::vector<const QString*>& values, int* size) {
         longest = std::max(longest, bytes);
         if (bytes > 255 || v->contains(QLatin1Char('\n')) || v->contains(QLatin1Char('\r'))) memo = true;
         if (allDecimal) {
-            if (!decimalPattern().match(*v).hasMatch() || significantDigits(*v) > 15) {
+            if (!isDecimal(*v) || significantDigits(*v) > 15) {
                 allDecimal = allInteger = false;
             } else if (v->contains(QLatin1Char('.'))) {
                 anyPoint = true;
