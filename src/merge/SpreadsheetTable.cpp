@@ -8,7 +8,14 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include "foundation/Stream.h"
+
 #include <freexl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
@@ -797,6 +804,181 @@ TWorkbook ReadXlsWorkbook(const QString& path, const QString& name) {
     return workbookOf(sheets);
 }
 
+// ---- the workbook handed over by the child process ----
+
+QByteArray WorkbookBytes(const TWorkbook& book) {
+    QByteArray out;
+    BinaryWriter w(&out);
+    w.WriteInteger(static_cast<int32_t>(book.Sheets.size()));
+    for (size_t s = 0; s < book.Sheets.size(); ++s) {
+        const TTableData& t = book.Sheets[s];
+        w.WriteRawString(book.SheetNames[static_cast<qsizetype>(s)].toUtf8());
+        w.WriteInteger(static_cast<int32_t>(t.Fields.size()));
+        for (const auto& f : t.Fields) {
+            w.WriteRawString(f.Name.toUtf8());
+            w.WriteByte(f.Type);
+            w.WriteInteger(f.Size);
+        }
+        w.WriteInteger(static_cast<int32_t>(t.Rows.size()));
+        for (const auto& row : t.Rows)
+            for (size_t i = 0; i < t.Fields.size(); ++i) {
+                const QVariant& v = i < row.size() ? row[i] : QVariant();
+                if (!v.isValid()) {
+                    w.WriteByte(0);
+                    continue;
+                }
+                switch (v.typeId()) {
+                    case QMetaType::LongLong: {
+                        w.WriteByte(1);
+                        const qlonglong n = v.toLongLong();
+                        w.WriteBytes(&n, sizeof n);
+                        break;
+                    }
+                    case QMetaType::Double: {
+                        w.WriteByte(2);
+                        const double d = v.toDouble();
+                        w.WriteBytes(&d, sizeof d);
+                        break;
+                    }
+                    case QMetaType::Bool:
+                        w.WriteByte(v.toBool() ? 4 : 3);
+                        break;
+                    case QMetaType::QDate:
+                        w.WriteByte(5);
+                        w.WriteInteger(static_cast<int32_t>(v.toDate().toJulianDay()));
+                        break;
+                    case QMetaType::QTime:
+                        w.WriteByte(6);
+                        w.WriteInteger(v.toTime().msecsSinceStartOfDay());
+                        break;
+                    case QMetaType::QDateTime:
+                        w.WriteByte(7);
+                        w.WriteInteger(static_cast<int32_t>(v.toDateTime().date().toJulianDay()));
+                        w.WriteInteger(v.toDateTime().time().msecsSinceStartOfDay());
+                        break;
+                    default:
+                        w.WriteByte(8);
+                        w.WriteRawString(v.toString().toUtf8());
+                        break;
+                }
+            }
+    }
+    return out;
+}
+
+TWorkbook WorkbookFromBytes(const QByteArray& bytes) {
+    BinaryReader r(bytes);
+    TWorkbook book;
+    const int32_t sheets = r.ReadInteger();
+    r.CheckAvailable(int64_t{sheets} * 12);
+    for (int32_t s = 0; s < sheets; ++s) {
+        book.SheetNames << QString::fromUtf8(r.ReadRawString());
+        TTableData t;
+        const int32_t fields = r.ReadInteger();
+        r.CheckAvailable(int64_t{fields} * 9);
+        for (int32_t i = 0; i < fields; ++i) {
+            TFieldDef f;
+            f.Name = QString::fromUtf8(r.ReadRawString());
+            f.Type = r.ReadByte();
+            f.Size = r.ReadInteger();
+            t.Fields.push_back(f);
+        }
+        const int32_t rows = r.ReadInteger();
+        r.CheckAvailable(int64_t{rows} * fields);
+        t.Rows.reserve(static_cast<size_t>(rows));
+        for (int32_t k = 0; k < rows; ++k) {
+            std::vector<QVariant> row(static_cast<size_t>(fields));
+            for (auto& v : row) {
+                switch (r.ReadByte()) {
+                    case 0: break;
+                    case 1: {
+                        qlonglong n;
+                        r.ReadExact(&n, sizeof n);
+                        v = n;
+                        break;
+                    }
+                    case 2: {
+                        double d;
+                        r.ReadExact(&d, sizeof d);
+                        v = d;
+                        break;
+                    }
+                    case 3: v = false; break;
+                    case 4: v = true; break;
+                    case 5: v = QDate::fromJulianDay(r.ReadInteger()); break;
+                    case 6: v = QTime::fromMSecsSinceStartOfDay(r.ReadInteger()); break;
+                    case 7: {
+                        const QDate d = QDate::fromJulianDay(r.ReadInteger());
+                        v = QDateTime(d, QTime::fromMSecsSinceStartOfDay(r.ReadInteger()), Qt::UTC);
+                        break;
+                    }
+                    case 8: v = QString::fromUtf8(r.ReadRawString()); break;
+                    default: throw EDBEngineError(QStringLiteral("WorkbookFromBytes"));
+                }
+            }
+            t.Rows.push_back(std::move(row));
+        }
+        book.Sheets.push_back(std::move(t));
+    }
+    return book;
+}
+
+TWorkbook ReadXlsWorkbookIsolated(const QString& path, const QString& name) {
+    const QString broken = QStringLiteral(u"「%1」はExcelのファイルではないか、壊れています").arg(name);
+    int fds[2];
+    if (pipe(fds) != 0) throw EDBEngineError(broken);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw EDBEngineError(broken);
+    }
+    if (child == 0) {
+        // The child: bounded in memory and time, it reads and writes the result or a message.
+        close(fds[0]);
+        struct rlimit mem = {rlim_t{4} << 30, rlim_t{4} << 30};
+        setrlimit(RLIMIT_AS, &mem);
+        alarm(120);
+        QByteArray out;
+        try {
+            out = QByteArray(1, 'W') + WorkbookBytes(ReadXlsWorkbook(path, name));
+        } catch (const Exception& e) {
+            out = QByteArray(1, 'E') + e.Message().toUtf8();
+        } catch (...) {
+            out = QByteArray(1, 'E') + broken.toUtf8();
+        }
+        const char* p = out.constData();
+        qsizetype left = out.size();
+        while (left > 0) {
+            const ssize_t n = write(fds[1], p, static_cast<size_t>(left));
+            if (n <= 0) break;
+            p += n;
+            left -= n;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray in;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        in.append(buffer, n);
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || in.isEmpty()) throw EDBEngineError(broken);
+    if (in[0] == 'E') throw EDBEngineError(QString::fromUtf8(in.mid(1)));
+    try {
+        return WorkbookFromBytes(in.mid(1));
+    } catch (const Exception&) {
+        throw EDBEngineError(broken);
+    }
+}
+
 namespace {
 
 class TSpreadsheetProvider : public ITableProvider {
@@ -808,7 +990,7 @@ public:
         TSpreadsheetFormat format;
         if (!SpreadsheetFormatOf(file, format)) format = TSpreadsheetFormat::Xls;
         const QString name = info.fileName();
-        m_book = format == TSpreadsheetFormat::Xls ? ReadXlsWorkbook(file, name) : ReadOrcusWorkbook(ReadWholeFile(file, name), format, name);
+        m_book = format == TSpreadsheetFormat::Xls ? ReadXlsWorkbookIsolated(file, name) : ReadOrcusWorkbook(ReadWholeFile(file, name), format, name);
         for (const QString& s : m_book.SheetNames) m_names << s + QLatin1Char('$');
     }
     QStringList TableNames() override { return m_names; }  // in sheet order

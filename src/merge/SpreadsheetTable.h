@@ -21,6 +21,13 @@ struct TWorkbook {
 TWorkbook ReadOrcusWorkbook(const QByteArray& bytes, TSpreadsheetFormat format, const QString& name);
 // Reads a whole .xls workbook from its file. Raises EDBEngineError.
 TWorkbook ReadXlsWorkbook(const QString& path, const QString& name);
+// The same in a child process, so that a damaged file that breaks freexl (which fuzzing shows
+// it does) ends as an error message, not as the end of the program. Raises EDBEngineError.
+TWorkbook ReadXlsWorkbookIsolated(const QString& path, const QString& name);
+
+// A workbook as bytes and back (the child process hands its result over so).
+QByteArray WorkbookBytes(const TWorkbook& book);
+TWorkbook WorkbookFromBytes(const QByteArray& bytes);
 
 // The tables of a workbook file.
 std::unique_ptr<ITableProvider> CreateSpreadsheetProvider(const QString& file);

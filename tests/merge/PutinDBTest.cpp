@@ -302,3 +302,25 @@ TEST(NativeTypes, CodePages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Spreadsheets, ADamagedXlsEndsAsAMessageNotACrash) {
+    // .xls files are read by freexl in a child process: whatever freexl does with a damaged
+    // file, the program gets a message.
+    QFile good(QStringLiteral(MB_TEST_SOURCE_DIR "/fixtures/conformance.xls"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    QTemporaryDir dir;
+    for (const qsizetype cut : {qsizetype{0}, qsizetype{600}, bytes.size() / 2}) {
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("bad%1.xls").arg(cut));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(cut));
+        f.close();
+        EXPECT_TRUE(messageOf([&] { OpenDatabase(static_cast<uint8_t>(TDatabaseKind::Excel), path); }).contains(QStringLiteral("bad")))
+            << cut;
+    }
+}
+
+}  // namespace
