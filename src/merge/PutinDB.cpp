@@ -228,9 +228,6 @@ std::unique_ptr<IDbConnection> TBDEAliasDatabase::Connect() {
     TDatabaseAlias alias;
     if (!Environ() || !FindDatabaseAlias(*Environ(), location, alias))
         throw EPutinDBException(QStringLiteral(u"エイリアス「%1」は定義されていません").arg(location));
-    TBDENativeDatabase target;
-    target.kind = alias.Kind;
-    target.location = alias.Location;
     TConnectParams p;
     p.Kind = static_cast<TDatabaseKind>(alias.Kind);
     p.Location = alias.Location;
