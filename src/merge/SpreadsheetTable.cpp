@@ -34,6 +34,15 @@
 
 namespace ss = orcus::spreadsheet;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MB_HAS_ASAN 1
+#endif
+#endif
+#ifndef MB_HAS_ASAN
+#define MB_HAS_ASAN 0
+#endif
+
 namespace {
 
 // ---- cells and columns ----
@@ -936,8 +945,11 @@ TWorkbook ReadXlsWorkbookIsolated(const QString& path, const QString& name) {
     if (child == 0) {
         // The child: bounded in memory and time, it reads and writes the result or a message.
         close(fds[0]);
+#if !defined(__SANITIZE_ADDRESS__) && !MB_HAS_ASAN
+        // (AddressSanitizer reserves far more address space than this for its shadow.)
         struct rlimit mem = {rlim_t{4} << 30, rlim_t{4} << 30};
         setrlimit(RLIMIT_AS, &mem);
+#endif
         alarm(120);
         QByteArray out;
         try {
