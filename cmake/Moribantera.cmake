@@ -65,6 +65,7 @@ function(mb_add_test)
   mb_precompile_qt(${A_NAME})
   target_compile_definitions(${A_NAME} PRIVATE
     MB_TEST_SOURCE_DIR="${A_SOURCES_DIR}")
+  # A test that hangs fails after five minutes instead of holding the run.
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

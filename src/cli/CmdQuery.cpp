@@ -1,10 +1,10 @@
-// moribantera-cli query: runs one SELECT on a text table or CSV file (or a folder of them) and
-// prints the result as TSV in UTF-8, for trying merge sources by hand.
+// moribantera-cli query and fields: run one SELECT on any merge source (an Access file, a
+// spreadsheet, a folder of Paradox, dBase or text tables, or one of their files) and print the
+// result as TSV in UTF-8; list a table's fields with their type codes. For trying merge sources
+// by hand.
 
 #include "cli/CliCommand.h"
-#include "merge/DBEngine.h"
-
-#include <QFileInfo>
+#include "merge/PutinDB.h"
 
 namespace {
 
@@ -33,15 +33,35 @@ QString cell(const QString& text) {
     return out;
 }
 
-int runQuery(const QStringList& args) {
+// Takes "--kind K" out of args and opens the source the first remaining argument names.
+std::unique_ptr<TPutinDatabase> openSource(QStringList& args) {
+    uint8_t kind = 0;
+    bool kindGiven = false;
+    for (qsizetype i = 0; i < args.size(); ++i)
+        if (args[i] == QLatin1String("--kind")) {
+            if (i + 1 >= args.size() || !DatabaseKindFromWord(args[i + 1], kind))
+                throw TCliUsageError{QStringLiteral("--kind needs access, paradox, dbase, foxpro, text, schema or excel")};
+            kindGiven = true;
+            args.remove(i, 2);
+            break;
+        }
+    if (args.isEmpty()) throw TCliUsageError{};
+    uint8_t guessed = 0;
+    QString location = args[0];
+    if (!GuessDatabaseKind(args[0], guessed, location) && !kindGiven)
+        throw TCliUsageError{QStringLiteral("%1: give --kind (the name does not say which kind of database it is)").arg(args[0])};
+    return OpenDatabase(kindGiven ? kind : guessed, kindGiven && (kind == 0 || kind == 4) ? args[0] : location);
+}
+
+int runQuery(const QStringList& input) {
     TParams params;
     bool fieldsOnly = false, tablesOnly = false;
     QStringList rest;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const QString& a = input[i];
         if (a == QLatin1String("--param")) {
-            if (i + 1 >= args.size()) throw TCliUsageError{QStringLiteral("--param needs NAME=VALUE")};
-            const QString p = args[++i];
+            if (i + 1 >= input.size()) throw TCliUsageError{QStringLiteral("--param needs NAME=VALUE")};
+            const QString p = input[++i];
             const qsizetype eq = p.indexOf(QLatin1Char('='));
             if (eq <= 0) throw TCliUsageError{QStringLiteral("--param needs NAME=VALUE")};
             params.push_back({p.left(eq), ftString, p.mid(eq + 1)});
@@ -49,22 +69,19 @@ int runQuery(const QStringList& args) {
             fieldsOnly = true;
         } else if (a == QLatin1String("--tables")) {
             tablesOnly = true;
+        } else if (a == QLatin1String("--kind") && i + 1 < input.size()) {
+            rest << a << input[++i];
         } else {
             rest << a;
         }
     }
+    auto db = openSource(rest);
     if (rest.size() != (tablesOnly ? 1 : 2)) throw TCliUsageError{};
-
-    const QFileInfo source(rest[0]);
-    TConnectParams connect;
-    connect.Kind = TDatabaseKind::Text;
-    connect.Location = source.isFile() ? source.absolutePath() : rest[0];
-    auto db = OpenDbConnection(connect);
     if (tablesOnly) {
-        for (const QString& t : db->TableNames()) CliOut(cell(t) + QLatin1Char('\n'));
+        for (const QString& t : db->Tables()) CliOut(cell(t) + QLatin1Char('\n'));
         return 0;
     }
-    auto ds = db->OpenQuery({rest[1]}, params);
+    auto ds = db->Connection().OpenQuery({rest[1]}, params);
     if (fieldsOnly) {
         for (int f = 0; f < ds->FieldCount(); ++f)
             CliOut(QStringLiteral("%1\t%2\t%3\n").arg(cell(ds->Field(f).Name)).arg(ds->Field(f).Type).arg(ds->Field(f).Size));
@@ -81,6 +98,24 @@ int runQuery(const QStringList& args) {
     return 0;
 }
 
+// Lists the fields of a table (or of every table): table, field, type code, size.
+int runFields(const QStringList& input) {
+    QStringList rest = input;
+    auto db = openSource(rest);
+    if (rest.size() > 2) throw TCliUsageError{};
+    const QStringList tables = rest.size() == 2 ? QStringList{rest[1]} : db->Tables();
+    for (const QString& t : tables) {
+        auto ds = db->Connection().OpenTable(t);
+        for (int f = 0; f < ds->FieldCount(); ++f)
+            CliOut(QStringLiteral("%1\t%2\t%3\t%4\n").arg(cell(t), cell(ds->Field(f).Name)).arg(ds->Field(f).Type).arg(ds->Field(f).Size));
+    }
+    return 0;
+}
+
 }  // namespace
 
-MB_CLI_COMMAND("query", "[--param NAME=VALUE]... [--fields] FILE.csv|FOLDER \"SELECT ...\" | --tables FOLDER", runQuery);
+MB_CLI_COMMAND("query",
+               "[--kind KIND] [--param NAME=VALUE]... [--fields] SOURCE \"SELECT ...\" | [--kind KIND] --tables SOURCE  "
+               "(SOURCE: .mdb, .xls/.xlsx/.ods, a .db/.dbf/.csv/.txt file or a folder of them)",
+               runQuery);
+MB_CLI_COMMAND("fields", "[--kind KIND] SOURCE [TABLE]  (each field: table, name, type code, size)", runFields);

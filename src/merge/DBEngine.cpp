@@ -1,6 +1,10 @@
 #include "merge/DBEngine.h"
 
+#include "merge/AccessTable.h"
+#include "merge/DBaseTable.h"
 #include "merge/MemoryDB.h"
+#include "merge/ParadoxTable.h"
+#include "merge/SpreadsheetTable.h"
 #include "merge/TextTable.h"
 
 #include "foundation/FixedFormat.h"
@@ -131,12 +135,27 @@ QByteArray IDataSet::Blob(int field) const {
 }
 
 std::unique_ptr<IDbConnection> OpenDbConnection(const TConnectParams& params) {
+    std::unique_ptr<ITableProvider> provider;
     switch (params.Kind) {
+        case TDatabaseKind::Access:
+            provider = CreateAccessProvider(params.Location);
+            break;
+        case TDatabaseKind::Paradox:
+            provider = CreateParadoxProvider(params.Location);
+            break;
+        case TDatabaseKind::DBase:
+        case TDatabaseKind::FoxPro:
+            provider = CreateDBaseProvider(params.Location);
+            break;
         case TDatabaseKind::Text:
         case TDatabaseKind::SchemaText:
-            return std::make_unique<TMemoryDatabase>(params.Kind, params.Location,
-                                                     std::make_unique<TTextTableProvider>(params.Kind, params.Location));
+            provider = std::make_unique<TTextTableProvider>(params.Kind, params.Location);
+            break;
+        case TDatabaseKind::Excel:
+            provider = CreateSpreadsheetProvider(params.Location);
+            break;
         default:
             throw EDBEngineError(QStringLiteral(u"サポートされていないDBです"));
     }
+    return std::make_unique<TMemoryDatabase>(params.Kind, params.Location, std::move(provider));
 }

@@ -4,12 +4,16 @@
 #include "foundation/UserPrompt.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -304,7 +308,7 @@ bool toStorage(const QVariant& v, uint8_t type, QVariant& out) {
     }
 }
 
-int bindStorage(sqlite3_stmt* stmt, int index, const QVariant& s) {
+int bindStorage(sqlite3_stmt* stmt, int index, const QVariant& s, sqlite3_destructor_type keep = SQLITE_TRANSIENT) {
     switch (s.typeId()) {
         case QMetaType::UnknownType:
             return sqlite3_bind_null(stmt, index);
@@ -313,8 +317,13 @@ int bindStorage(sqlite3_stmt* stmt, int index, const QVariant& s) {
         case QMetaType::Double:
             return sqlite3_bind_double(stmt, index, s.toDouble());
         case QMetaType::QByteArray: {
-            const QByteArray b = s.toByteArray();
-            return sqlite3_bind_blob64(stmt, index, b.constData(), static_cast<sqlite3_uint64>(b.size()), SQLITE_TRANSIENT);
+            // constData of the value itself: it stays valid while the value lives unchanged.
+            const QByteArray& b = *static_cast<const QByteArray*>(s.constData());
+            return sqlite3_bind_blob64(stmt, index, b.constData(), static_cast<sqlite3_uint64>(b.size()), keep);
+        }
+        case QMetaType::QString: {
+            const QString& t = *static_cast<const QString*>(s.constData());
+            return sqlite3_bind_text16(stmt, index, t.utf16(), static_cast<int>(t.size() * 2), keep);
         }
         default: {
             const QString t = s.toString();
@@ -377,6 +386,10 @@ int Cp932ByteLength(QStringView s) {
     const auto& codes = cp932Codes();
     int n = 0;
     for (QChar c : s) {
+        if (c.unicode() < 0x80) {  // most text of address lists: one byte, no table look-up
+            ++n;
+            continue;
+        }
         const uint16_t code = codes[c.unicode()];
         n += code != kNoCp932 && code < 0x100 ? 1 : 2;
         if (c.isLowSurrogate()) n -= 2;  // the pair counted once, at its high half
@@ -556,6 +569,10 @@ TMemoryDatabase::TMemoryDatabase(TDatabaseKind kind, QString location, std::uniq
             fail(QStringLiteral("CP932"), sqlite3_extended_errcode(m_db));
         sqlite3_set_authorizer(m_db, mbAuthorize, this);
         sqlite3_progress_handler(m_db, 10000, mbProgress, this);
+        // Nothing to roll back to: a table that fails to load is dropped.
+        exec("PRAGMA journal_mode = OFF");
+        // The connection is read-only except while a table loads.
+        exec("PRAGMA query_only = 1");
         m_tables = m_provider->TableNames();
         if (m_tables.isEmpty()) throw EDBEngineError(QStringLiteral(u"データベース内にテーブルが一つもありません"));
     } catch (...) {
@@ -644,6 +661,11 @@ void TMemoryDatabase::loadTable(const QString& listed, IRowReader& reader) {
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE) fail(listed, rc);
     };
+    exec("PRAGMA query_only = 0");
+    struct TReadOnlyAgain {
+        sqlite3* db;
+        ~TReadOnlyAgain() { sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr); }
+    } readOnlyAgain{m_db};
     run(create);
     exec("BEGIN");
     sqlite3_stmt* st = nullptr;
@@ -651,15 +673,16 @@ void TMemoryDatabase::loadTable(const QString& listed, IRowReader& reader) {
         if (sqlite3_prepare16_v2(m_db, insert.utf16(), static_cast<int>(insert.size() * 2), &st, nullptr) != SQLITE_OK)
             fail(listed, sqlite3_extended_errcode(m_db));
         std::vector<QVariant> row;
-        QVariant stored;
+        // The stored values stay alive until the row is inserted, so SQLite reads them in place.
+        std::vector<QVariant> stored(fields.size());
         int64_t n = 0;
         while (reader.ReadRow(row)) {
             if (++n % 1000 == 0 && m_cancelled && m_cancelled()) throw EDBEngineError(QStringLiteral(u"中止しました"));
             for (size_t i = 0; i < fields.size(); ++i) {
                 const QVariant& v = i < row.size() ? row[i] : QVariant();
                 // A value that does not fit its field is kept as text (the reader reports it).
-                if (!toStorage(v, fields[i].Type, stored)) stored = v.toString();
-                bindStorage(st, static_cast<int>(i + 1), stored);
+                if (!toStorage(v, fields[i].Type, stored[i])) stored[i] = v.toString();
+                bindStorage(st, static_cast<int>(i + 1), stored[i], SQLITE_STATIC);
             }
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE) fail(listed, rc);
@@ -832,4 +855,61 @@ std::unique_ptr<TMemoryDatabase> TMemoryDatabase::CreateCopy(IDataSet& source, c
                                                 std::make_unique<TSingleTableProvider>(tableName, source));
     db->ensureLoaded(tableName);
     return db;
+}
+
+// ---- tables read whole, folders of table files ----
+
+bool TTableDataReader::ReadRow(std::vector<QVariant>& row) {
+    if (m_next >= m_table.Rows.size()) return false;
+    row = std::move(m_table.Rows[m_next++]);
+    return true;
+}
+
+QString FindFileNoCase(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (dir.exists(name) && QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
+    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& f : all)
+        if (f.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(f);
+    return {};
+}
+
+QByteArray ReadWholeFile(const QString& path, const QString& name, qint64 maxSize) {
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
+    if (f.size() > maxSize) throw EDBEngineError(QStringLiteral(u"ファイル「%1」は大きすぎて読み込めません").arg(name));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
+    return bytes;
+}
+
+void SortTableNames(QStringList& names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+TFolderTableProvider::TFolderTableProvider(QString folder, QStringList extensions, TReadTable read)
+    : m_folder(std::move(folder)), m_extensions(std::move(extensions)), m_read(std::move(read)) {
+    const QFileInfo info(m_folder);
+    if (!info.exists()) throw EDBEngineError(m_folder + QStringLiteral(u"は存在しません"));
+    if (!info.isDir()) throw EDBEngineError(m_folder + QStringLiteral(u"はディレクトリではありません"));
+}
+
+QStringList TFolderTableProvider::TableNames() {
+    QStringList names;
+    for (const QString& f : QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const qsizetype dot = f.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0 && m_extensions.contains(f.mid(dot + 1), Qt::CaseInsensitive)) names << f;
+    }
+    SortTableNames(names);
+    return names;
+}
+
+std::unique_ptr<IRowReader> TFolderTableProvider::OpenTable(const QString& name) {
+    const QString path = FindFileNoCase(m_folder, name);
+    if (path.isEmpty()) throw EDBEngineError(QStringLiteral(u"テーブル「%1」が見つかりません").arg(name));
+    return std::make_unique<TTableDataReader>(m_read(path, name));
 }

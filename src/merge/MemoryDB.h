@@ -41,6 +41,51 @@ public:
     virtual std::unique_ptr<IRowReader> OpenTable(const QString& name) = 0;
 };
 
+// A whole table read by a file reader: fields, rows (one value per field, typed as
+// DBEngine.h says) and what went wrong without stopping the reader.
+struct TTableData {
+    std::vector<TFieldDef> Fields;
+    std::vector<std::vector<QVariant>> Rows;
+    QStringList Warnings;
+};
+
+// Hands the rows of a table read whole to the engine.
+class TTableDataReader : public IRowReader {
+public:
+    explicit TTableDataReader(TTableData table) : m_table(std::move(table)) {}
+    const std::vector<TFieldDef>& Fields() const override { return m_table.Fields; }
+    bool ReadRow(std::vector<QVariant>& row) override;
+    QStringList Warnings() const override { return m_table.Warnings; }
+
+private:
+    TTableData m_table;
+    size_t m_next = 0;
+};
+
+// A folder whose files with the given extensions (compared without case: "DB", "dbf") are
+// its tables; read(path, name) reads one whole. Raises EDBEngineError when the folder does
+// not exist or is a file.
+class TFolderTableProvider : public ITableProvider {
+public:
+    using TReadTable = std::function<TTableData(const QString& path, const QString& name)>;
+    TFolderTableProvider(QString folder, QStringList extensions, TReadTable read);
+    QStringList TableNames() override;
+    std::unique_ptr<IRowReader> OpenTable(const QString& name) override;
+
+private:
+    QString m_folder;
+    QStringList m_extensions;
+    TReadTable m_read;
+};
+
+// The file of that name in the folder, whatever the case of its letters; empty when none.
+QString FindFileNoCase(const QString& folder, const QString& name);
+// The whole file; raises EDBEngineError naming the file when it cannot be read or is larger
+// than maxSize.
+QByteArray ReadWholeFile(const QString& path, const QString& name, qint64 maxSize = qint64{1} << 30);
+// Sorts table names without case (then by case, so the order is total).
+void SortTableNames(QStringList& names);
+
 class TMemoryDatabase : public IDbConnection {
 public:
     // An engine over the tables of provider.

@@ -55,6 +55,63 @@ QString decodeWith(QByteArrayView bytes, TTextEncoding encoding, int* bad) {
 
 // Decodes line by line (a line feed is never part of a CP932 or UTF-8 character), so that a
 // bad byte is reported with its line.
+// CP932 through a table of every single byte and byte pair (built once from the codec), for
+// files without a bad byte; 0xFFFF marks what is not a whole character.
+struct TCp932Table {
+    char16_t Single[256];
+    std::vector<char16_t> Pairs = std::vector<char16_t>(65536, 0xFFFF);
+    TCp932Table() {
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            int bad = 0;
+            const QString s = cp932::Decode(QByteArrayView(&c, 1), &bad);
+            Single[b] = !bad && s.size() == 1 && s[0] != QChar(0xFFFD) ? s[0].unicode() : char16_t{0xFFFF};
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (Single[lead] != 0xFFFF) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                int bad = 0;
+                const QString s = cp932::Decode(QByteArrayView(pair, 2), &bad);
+                if (!bad && s.size() == 1 && s[0] != QChar(0xFFFD)) Pairs[static_cast<size_t>(lead << 8 | trail)] = s[0].unicode();
+            }
+        }
+    }
+};
+
+// The whole text when every byte is part of a character; false at the first that is not.
+bool decodeCp932Fast(QByteArrayView bytes, QString& out) {
+    static const TCp932Table table;
+    out.resize(bytes.size());
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            o[k++] = b;
+            ++i;
+            continue;
+        }
+        const char16_t single = table.Single[b];
+        if (single != 0xFFFF) {
+            o[k++] = single;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= n) return false;
+        const char16_t c = table.Pairs[static_cast<size_t>(b << 8 | p[i + 1])];
+        if (c == 0xFFFF) return false;
+        o[k++] = c;
+        i += 2;
+    }
+    out.truncate(k);
+    return true;
+}
+
+// Decodes line by line (a line feed is never part of a CP932 or UTF-8 character), so that a
+// bad byte is reported with its line; a file without bad bytes is decoded whole.
 TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
     TDecoded out;
     if (encoding == TTextEncoding::Utf16LE) {
@@ -65,6 +122,13 @@ TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
         }
         return out;
     }
+    if (encoding == TTextEncoding::Cp932 && decodeCp932Fast(bytes, out.Text)) return out;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (encoding == TTextEncoding::Utf8 && (ascii || IsStrictUtf8(bytes))) {
+        out.Text = QString::fromUtf8(bytes);
+        return out;
+    }
+    out.Text.clear();
     out.Text.reserve(bytes.size());
     int line = 1;
     qsizetype start = 0;
@@ -112,6 +176,7 @@ std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<Q
         }
         TRecord rec;
         rec.Line = line;
+        rec.Values.reserve(records.empty() ? 8 : records.back().Values.size());
         for (;;) {
             QString value;
             if (quote && i < n && s[i] == *quote) {
@@ -140,7 +205,10 @@ std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<Q
                                     .arg(openedAt);
             }
             // Unquoted text, or what follows a closing quote, up to the separator.
-            while (i < n && s[i] != sep && !isLineEnd(s[i])) value += s[i++];
+            const qsizetype from = i;
+            while (i < n && s[i] != sep && !isLineEnd(s[i])) ++i;
+            if (value.isEmpty()) value = s.mid(from, i - from);
+            else value += QStringView(s).mid(from, i - from);
             rec.Values.push_back(std::move(value));
             if (i < n && s[i] == sep) {
                 ++i;
@@ -159,9 +227,21 @@ std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<Q
 
 // ---- values ----
 
-const QRegularExpression& decimalPattern() {
-    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
-    return re;
+// "-"?, "0" or digits without a leading zero, then optionally "." and digits.
+bool isDecimal(QStringView v) {
+    qsizetype i = 0;
+    const qsizetype n = v.size();
+    if (i < n && v[i] == QLatin1Char('-')) ++i;
+    if (i >= n || !v[i].isDigit() || v[i].unicode() > '9') return false;
+    if (v[i] == QLatin1Char('0')) {
+        ++i;
+    } else {
+        while (i < n && v[i].unicode() >= '0' && v[i].unicode() <= '9') ++i;
+    }
+    if (i == n) return true;
+    if (v[i] != QLatin1Char('.') || ++i >= n) return false;
+    while (i < n && v[i].unicode() >= '0' && v[i].unicode() <= '9') ++i;
+    return i == n;
 }
 
 int significantDigits(const QString& v) {
@@ -186,7 +266,7 @@ uint8_t inferType(const std::vector<const QString*>& values, int* size) {
         longest = std::max(longest, bytes);
         if (bytes > 255 || v->contains(QLatin1Char('\n')) || v->contains(QLatin1Char('\r'))) memo = true;
         if (allDecimal) {
-            if (!decimalPattern().match(*v).hasMatch() || significantDigits(*v) > 15) {
+            if (!isDecimal(*v) || significantDigits(*v) > 15) {
                 allDecimal = allInteger = false;
             } else if (v->contains(QLatin1Char('.'))) {
                 anyPoint = true;
@@ -324,6 +404,7 @@ uint8_t bdeType(const QString& name) {
 
 QString decodeSchemaFile(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    if (IsStrictUtf8(bytes)) return QString::fromUtf8(bytes);
     return cp932::Decode(bytes);
 }
 
@@ -354,6 +435,36 @@ bool columnIndex(const QString& key, const char* prefix, int* index) {
 }
 
 }  // namespace
+
+bool IsStrictUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    bool nonAscii = false;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        nonAscii = true;
+        int len;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+        else return false;
+        if (i + len > n) return false;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return nonAscii;
+}
 
 bool ReadSchemaIni(const QByteArray& ini, const QString& fileName, TTextSchema& schema) {
     for (const auto& [section, keys] : readIni(ini)) {
@@ -450,6 +561,10 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
     } else if (bytes.startsWith("\xFF\xFE")) {
         encoding = TTextEncoding::Utf16LE;
         bytes = bytes.sliced(2);
+    } else if (!schema.Encoding && IsStrictUtf8(bytes)) {
+        // Files written by newer programs are UTF-8 without a mark; CP932 text with any
+        // Japanese in it is practically never valid UTF-8 as a whole.
+        encoding = TTextEncoding::Utf8;
     }
     // An end-of-file mark left by old editors.
     while (encoding != TTextEncoding::Utf16LE && bytes.endsWith('\x1A')) bytes.chop(1);
@@ -601,45 +716,6 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
 
 // ---- the folder ----
 
-namespace {
-
-class TTextRowReader : public IRowReader {
-public:
-    explicit TTextRowReader(TTextTable table) : m_table(std::move(table)) {}
-    const std::vector<TFieldDef>& Fields() const override { return m_table.Fields; }
-    bool ReadRow(std::vector<QVariant>& row) override {
-        if (m_next >= m_table.Rows.size()) return false;
-        row = std::move(m_table.Rows[m_next++]);
-        return true;
-    }
-    QStringList Warnings() const override { return m_table.Warnings; }
-
-private:
-    TTextTable m_table;
-    size_t m_next = 0;
-};
-
-// The file of that name in the folder, whatever the case of its letters.
-QString findFile(const QString& folder, const QString& name) {
-    const QDir dir(folder);
-    if (dir.exists(name)) return dir.filePath(name);
-    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& f : all)
-        if (f.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(f);
-    return {};
-}
-
-QByteArray readFile(const QString& path, const QString& name) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
-    if (f.size() > TTextTableProvider::kMaxFileSize)
-        throw EDBEngineError(QStringLiteral(u"ファイル「%1」は大きすぎて読み込めません").arg(name));
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw EDBEngineError(QStringLiteral(u"ファイル「%1」を読み込めません").arg(name));
-    return bytes;
-}
-
-}  // namespace
 
 TTextTableProvider::TTextTableProvider(TDatabaseKind kind, QString folder) : m_kind(kind), m_folder(std::move(folder)) {
     const QFileInfo info(m_folder);
@@ -654,24 +730,21 @@ QStringList TTextTableProvider::TableNames() {
     dir.setNameFilters(filters);
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     QStringList names = dir.entryList();
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    SortTableNames(names);
     return names;
 }
 
 std::unique_ptr<IRowReader> TTextTableProvider::OpenTable(const QString& name) {
-    const QString path = findFile(m_folder, name);
+    const QString path = FindFileNoCase(m_folder, name);
     if (path.isEmpty()) throw EDBEngineError(QStringLiteral(u"テーブル「%1」が見つかりません").arg(name));
     TTextSchema schema;
     bool found = false;
-    const QString ini = findFile(m_folder, QStringLiteral("schema.ini"));
-    if (!ini.isEmpty()) found = ReadSchemaIni(readFile(ini, QStringLiteral("schema.ini")), name, schema);
+    const QString ini = FindFileNoCase(m_folder, QStringLiteral("schema.ini"));
+    if (!ini.isEmpty()) found = ReadSchemaIni(ReadWholeFile(ini, QStringLiteral("schema.ini")), name, schema);
     if (!found) {
         const QString base = QFileInfo(name).completeBaseName();
-        const QString sch = findFile(m_folder, base + QStringLiteral(".SCH"));
-        if (!sch.isEmpty()) found = ReadBdeSchema(readFile(sch, base + QStringLiteral(".SCH")), schema);
+        const QString sch = FindFileNoCase(m_folder, base + QStringLiteral(".SCH"));
+        if (!sch.isEmpty()) found = ReadBdeSchema(ReadWholeFile(sch, base + QStringLiteral(".SCH")), schema);
     }
-    return std::make_unique<TTextRowReader>(ParseTextTable(readFile(path, name), schema, name));
+    return std::make_unique<TTableDataReader>(ParseTextTable(ReadWholeFile(path, name, kMaxFileSize), schema, name));
 }

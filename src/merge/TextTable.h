@@ -3,7 +3,8 @@
 // (only *.txt for the schema text kind), each read whole into the shared in-memory engine.
 //
 // Encoding: a UTF-8 byte-order mark means UTF-8, a UTF-16LE mark UTF-16LE; otherwise the
-// schema's character set, otherwise CP932. Bytes that are not characters become U+FFFD and are
+// schema's character set; otherwise UTF-8 when the whole file is valid UTF-8 with at least one
+// non-ASCII character, otherwise CP932. Bytes that are not characters become U+FFFD and are
 // reported with their line.
 //
 // Layout: a table's section in the folder's schema.ini (ColNameHeader, Format CSVDelimited,
@@ -46,16 +47,16 @@ struct TTextSchema {
     std::vector<TTextColumn> Columns;
 };
 
+// True when bytes are valid UTF-8 (strictly: no overlong forms, surrogates or bytes past
+// U+10FFFF) and hold at least one non-ASCII character.
+bool IsStrictUtf8(QByteArrayView bytes);
+
 // The section of fileName in a schema.ini; false when it has none.
 bool ReadSchemaIni(const QByteArray& ini, const QString& fileName, TTextSchema& schema);
 // A BDE text-table schema (NAME.SCH); false when it describes no table.
 bool ReadBdeSchema(const QByteArray& sch, TTextSchema& schema);
 
-struct TTextTable {
-    std::vector<TFieldDef> Fields;
-    std::vector<std::vector<QVariant>> Rows;
-    QStringList Warnings;
-};
+using TTextTable = TTableData;
 
 // Reads a whole text table; name is the table's name for the messages.
 TTextTable ParseTextTable(const QByteArray& bytes, const TTextSchema& schema, const QString& name);

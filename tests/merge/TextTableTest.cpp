@@ -106,10 +106,30 @@ TEST(TextTable, EncodingsFromTheByteOrderMarkOrTheSchema) {
     utf8.Encoding = TTextEncoding::Utf8;
     EXPECT_EQ(parse(text.toUtf8(), utf8).Rows[0][0].toString(), QStringLiteral(u"髙橋"));
 
-    // A UTF-8 file without a mark read as CP932 is reported, not silently garbled.
-    const TTextTable wrong = parse("X\r\nok\r\n" + QStringLiteral(u"漢字テキスト").toUtf8() + "\r\n");
-    ASSERT_FALSE(wrong.Warnings.isEmpty());
-    EXPECT_TRUE(wrong.Warnings[0].contains(QStringLiteral(u"3 行目"))) << wrong.Warnings[0].toStdString();
+    // UTF-8 without a mark: the whole file decodes strictly as UTF-8, so it is read as UTF-8.
+    const QByteArray noMark = "X\r\nok\r\n" + QStringLiteral(u"漢字テキスト").toUtf8() + "\r\n";
+    const TTextTable detected = parse(noMark);
+    EXPECT_TRUE(detected.Warnings.isEmpty());
+    ASSERT_EQ(detected.Rows.size(), 2u);
+    EXPECT_EQ(detected.Rows[1][0].toString(), QStringLiteral(u"漢字テキスト"));
+    // The schema's character set comes first: declared CP932 reads the same bytes as CP932
+    // and reports what does not decode.
+    TTextSchema ansi;
+    ansi.Encoding = TTextEncoding::Cp932;
+    const TTextTable declared = parse(noMark, ansi);
+    ASSERT_FALSE(declared.Warnings.isEmpty());
+    EXPECT_TRUE(declared.Warnings[0].contains(QStringLiteral(u"3 行目"))) << declared.Warnings[0].toStdString();
+    // One byte that is not UTF-8 anywhere in the file: the file is CP932 (half-width kana 0xB1).
+    const TTextTable mixed = parse(noMark + "\xB1\r\n");
+    EXPECT_NE(mixed.Rows[1][0].toString(), QStringLiteral(u"漢字テキスト"));
+    EXPECT_EQ(mixed.Rows[2][0].toString(), QStringLiteral(u"ｱ"));
+    // Pure ASCII and CP932 text stay CP932 (the table of IsStrictUtf8's cases).
+    EXPECT_FALSE(IsStrictUtf8("plain ascii"));
+    EXPECT_FALSE(IsStrictUtf8(cp932::Encode(QStringLiteral(u"山田太郎,ヤマダ"))));
+    EXPECT_FALSE(IsStrictUtf8("\xC0\xAF")) << "overlong";
+    EXPECT_FALSE(IsStrictUtf8("\xED\xA0\x80")) << "surrogate";
+    EXPECT_FALSE(IsStrictUtf8("\xE6\xBC")) << "cut short";
+    EXPECT_TRUE(IsStrictUtf8("\xF0\x9F\x98\x80"));
     // A bad byte in a UTF-8 file is counted; a U+FFFD spelled out in the file is not.
     const TTextTable bad = parse("\xEF\xBB\xBFX\r\n\xEF\xBF\xBD\r\n\xC3\r\n");
     ASSERT_EQ(bad.Warnings.size(), 1);
