@@ -46,7 +46,7 @@ bool isAscii(QByteArrayView bytes) {
 
 namespace cp932 {
 
-QString Decode(QByteArrayView bytes, int* invalidCount) {
+QString Decode(QByteArrayView bytes, int* invalidCount, TInvalidBytes mode) {
     if (invalidCount) *invalidCount = 0;
     if (bytes.isEmpty()) return QString();
     if (isAscii(bytes)) return QString::fromLatin1(bytes.data(), bytes.size());
@@ -66,9 +66,10 @@ QString Decode(QByteArrayView bytes, int* invalidCount) {
         out.append(reinterpret_cast<const QChar*>(buf.data()), static_cast<qsizetype>(produced));
         if (r == static_cast<size_t>(-1)) {
             if (errno == E2BIG) continue;
-            // EILSEQ: an invalid byte; EINVAL: a lead byte cut off at the end. Replace one
-            // byte and go on, so that a following valid character is kept.
-            out.append(QChar(0xFFFD));
+            // EILSEQ: an invalid byte; EINVAL: a lead byte cut off at the end. Replace or keep
+            // one byte and go on, so that a following valid character is kept.
+            const auto byte = static_cast<unsigned char>(*in);
+            out.append(mode == TInvalidBytes::Keep && byte >= 0x80 ? QChar(char16_t(0xF700 + byte)) : QChar(0xFFFD));
             ++invalid;
             ++in;
             --inLeft;
@@ -79,10 +80,37 @@ QString Decode(QByteArrayView bytes, int* invalidCount) {
     return out;
 }
 
+QString ForDisplay(const QString& text) {
+    QString shown = text;
+    for (QChar& c : shown)
+        if (IsKeptByte(c.unicode())) c = QChar(kKeptByteMark);
+    return shown;
+}
+
 namespace {
 
 // Converts text; on the first unconvertible character returns false and its code point.
-bool encodeInto(const QString& text, QByteArray* out, char32_t* bad) {
+bool encodeRun(QStringView text, QByteArray* out, char32_t* bad);
+
+// Converts text, kept bytes as their bytes when keep is set (each run between them through
+// iconv); on the first unconvertible character returns false and its code point.
+bool encodeInto(const QString& text, QByteArray* out, char32_t* bad, bool keep = false) {
+    if (!keep) return encodeRun(text, out, bad);
+    QByteArray result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsKeptByte(text.at(i).unicode())) continue;
+        QByteArray run;
+        if (i > start && !encodeRun(QStringView(text).mid(start, i - start), &run, bad)) return false;
+        result += run;
+        if (i < text.size()) result += static_cast<char>(text.at(i).unicode() - 0xF700);
+        start = i + 1;
+    }
+    if (out) *out = std::move(result);
+    return true;
+}
+
+bool encodeRun(QStringView text, QByteArray* out, char32_t* bad) {
     iconv_t cd = encoder().get();
     char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
     size_t inLeft = static_cast<size_t>(text.size()) * sizeof(QChar);
@@ -127,7 +155,7 @@ QByteArray Encode(const QString& text) {
     if (ascii) return text.toLatin1();
     QByteArray out;
     char32_t bad = 0;
-    if (!encodeInto(text, &out, &bad)) throw ECodecException(UnencodableMessage(bad));
+    if (!encodeInto(text, &out, &bad, true)) throw ECodecException(UnencodableMessage(bad));
     return out;
 }
 
