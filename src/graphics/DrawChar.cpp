@@ -541,8 +541,13 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
     const TLinear pair = rot * kUpright * stretch * italic;
     auto device = [&](QPoint origin, QPointF local) { return QPointF(origin) + rot.Map(local); };
 
+    const TRect c = NormalizeRect(QPoint(clip.Left, clip.Top), QPoint(clip.Right, clip.Bottom));
+    // A glyph reaches at most a few ems from its origin; one farther off the clip is left out,
+    // so positions far outside the device never reach the painter.
+    const double reach = 4 * em * std::max(1.0, std::fabs(sx)) + 4;
     std::map<TGlyphGroupKey, TGlyphGroup> groups;
     auto add = [&](TTextFace* face, bool vertical, const TLinear& map, uint32_t glyph, QPointF at) {
+        if (at.x() < c.Left - reach || at.x() > c.Right + reach || at.y() < c.Top - reach || at.y() > c.Bottom + reach) return;
         TGlyphGroup& g = groups[{face, vertical, map}];
         g.glyphs.push_back(glyph);
         g.origins.push_back(at);
@@ -571,7 +576,6 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
 
     QPainter& p = canvas.Painter();
     p.save();
-    const TRect c = NormalizeRect(QPoint(clip.Left, clip.Top), QPoint(clip.Right, clip.Bottom));
     p.setClipRect(c.ToQRect(), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -595,8 +599,13 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
                                                           key.map, qc.rgb(), layout.Font.Bold},
                                                          font, em);
                 if (g.image.isNull()) continue;
+                // In doubles: an origin far off the page (held to the device range by the
+                // layout) plus the image offset would overflow int. What lies outside the clip
+                // is skipped, which also keeps every drawn position in range.
                 const QPointF& o = group.origins[i];
-                p.drawImage(QPoint(int(std::floor(o.x() + 0.5)), int(std::floor(o.y() + 0.5))) + g.offset, g.image);
+                const double x = std::floor(o.x() + 0.5) + g.offset.x(), y = std::floor(o.y() + 0.5) + g.offset.y();
+                if (x >= c.Right || y >= c.Bottom || x + g.image.width() <= c.Left || y + g.image.height() <= c.Top) continue;
+                p.drawImage(QPoint(int(x), int(y)), g.image);
             }
             continue;
         }

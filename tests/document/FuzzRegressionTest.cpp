@@ -1,0 +1,89 @@
+// The inputs that once broke the object-record fuzz targets (fuzz/document/regressions), replayed
+// through the path each target takes: the record is read, written back and read again to the
+// same bytes, and drawn. Under the sanitizer build the drawing traps what the fuzzer found (the
+// glyph offset overflow of far-off text).
+
+#include "ShapeTestUtil.h"
+#include "common/TestUtil.h"
+#include "TestKinds.h"
+
+#include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawingContext.h"
+#include "document/objects/SharedImageList.h"
+#include "foundation/Stream.h"
+#include "graphics/FontAlias.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray SaveRecord(const TDrawObject& object) {
+    QByteArray bytes;
+    BinaryWriter w(&bytes);
+    TSharedImageList shared;
+    object.SaveToStream(w, shared);
+    return bytes;
+}
+
+std::unique_ptr<TDrawObject> ReadRecord(const QByteArray& bytes, int64_t* left = nullptr) {
+    BinaryReader r(bytes);
+    TSharedImageList shared;
+    auto object = ReadObject(r, shared);
+    if (left) *left = r.Remaining();
+    return object;
+}
+
+struct TRegression {
+    QString name;
+    QByteArray record;  // the whole object record
+};
+
+std::vector<TRegression> Regressions(const char* folder, const QByteArray& prefix) {
+    std::vector<TRegression> out;
+    const QDir dir(QStringLiteral(MB_TEST_SOURCE_DIR "/../../fuzz/document/regressions/") + QLatin1String(folder));
+    for (const QFileInfo& f : dir.entryInfoList({u"*.bin"_s}, QDir::Files, QDir::Name)) {
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly)) out.push_back({f.fileName(), prefix + file.readAll()});
+    }
+    return out;
+}
+
+using FuzzRegressions = RegistryTest;
+
+}  // namespace
+
+TEST_F(FuzzRegressions, EveryInputReadsSavesStablyAndDraws) {
+    SetUpFonts();
+    std::vector<TRegression> inputs = Regressions("text_record", QByteArray("\x02\x00", 2));
+    ASSERT_EQ(inputs.size(), 4u) << "the four text-record inputs";
+    for (TRegression& r : Regressions("shape_record", {})) inputs.push_back(std::move(r));
+    ASSERT_EQ(inputs.size(), 6u);
+
+    // The fonts the text target draws under: the record's own name mapped onto one of these.
+    const QString fonts[] = {u"ＭＳ ゴシック"_s, u"ＭＳ 明朝"_s, u"DejaVu Sans"_s, u"OCR-B"_s, u"@ＭＳ ゴシック"_s, u"No Such Font"_s};
+    for (const TRegression& input : inputs) {
+        SCOPED_TRACE(input.name.toStdString());
+        std::unique_ptr<TDrawObject> object;
+        ASSERT_NO_THROW(object = ReadRecord(input.record));
+        const QByteArray written = SaveRecord(*object);
+        int64_t left = -1;
+        const auto reread = ReadRecord(written, &left);
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(ToHex(SaveRecord(*reread)), ToHex(written));
+
+        auto* text = dynamic_cast<TDrawCharacter*>(object.get());
+        ASSERT_TRUE(text);
+        for (const QString& font : fonts) {
+            text->CharProperty().FontName = font;
+            TDpiImage image(91, 55, 96);
+            TCanvasWrapper output(*image.Canvas, TRect{0, 0, image.Image.width(), image.Image.height()}, image.Scale(), nullptr);
+            TDrawingContext context;
+            EXPECT_NO_THROW(text->PrintOn(output, TFloatPoint{0, 0}, context)) << font.toStdString();
+        }
+    }
+}
