@@ -164,7 +164,8 @@ bool CanEncode(const QString& text, char32_t* firstBad) {
 }
 
 QString UnencodableMessage(char32_t codePoint) {
-    const QString ch = QString::fromUcs4(&codePoint, 1);
+    // A kept byte is named by its mark, as it is shown.
+    const QString ch = ForDisplay(QString::fromUcs4(&codePoint, 1));
     const QString hex = QString::number(static_cast<uint>(codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0'));
     return QStringLiteral(u"文字「%1」(U+%2) は Shift-JIS で表せないため保存できません").arg(ch, hex);
 }
