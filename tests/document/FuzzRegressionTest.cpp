@@ -9,8 +9,6 @@
 
 #include "document/objects/DrawCharacter.h"
 #include "document/objects/DrawingContext.h"
-#include "document/objects/SharedImageList.h"
-#include "foundation/Stream.h"
 #include "graphics/FontAlias.h"
 
 #include <QDir>
@@ -21,22 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray SaveRecord(const TDrawObject& object) {
-    QByteArray bytes;
-    BinaryWriter w(&bytes);
-    TSharedImageList shared;
-    object.SaveToStream(w, shared);
-    return bytes;
-}
-
-std::unique_ptr<TDrawObject> ReadRecord(const QByteArray& bytes, int64_t* left = nullptr) {
-    BinaryReader r(bytes);
-    TSharedImageList shared;
-    auto object = ReadObject(r, shared);
-    if (left) *left = r.Remaining();
-    return object;
-}
 
 struct TRegression {
     QString name;
@@ -69,12 +51,11 @@ TEST_F(FuzzRegressions, EveryInputReadsSavesStablyAndDraws) {
     for (const TRegression& input : inputs) {
         SCOPED_TRACE(input.name.toStdString());
         std::unique_ptr<TDrawObject> object;
-        ASSERT_NO_THROW(object = ReadRecord(input.record));
-        const QByteArray written = SaveRecord(*object);
-        int64_t left = -1;
-        const auto reread = ReadRecord(written, &left);
-        EXPECT_EQ(left, 0);
-        EXPECT_EQ(ToHex(SaveRecord(*reread)), ToHex(written));
+        int64_t trailing = 0;  // a fuzz input may go on after its record
+        ASSERT_NO_THROW(object = ReadObjectBytes(input.record, &trailing));
+        const QByteArray written = SaveObjectBytes(*object);
+        const auto reread = ReadObjectBytes(written);
+        EXPECT_EQ(ToHex(SaveObjectBytes(*reread)), ToHex(written));
 
         auto* text = dynamic_cast<TDrawCharacter*>(object.get());
         ASSERT_TRUE(text);

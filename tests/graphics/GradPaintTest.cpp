@@ -5,8 +5,6 @@
 #include "graphics/GraphicsOpe.h"
 
 #include <QGuiApplication>
-
-#include <functional>
 #include <QPalette>
 
 namespace {
@@ -227,15 +225,6 @@ public:
     }
     int pattern;
 };
-
-QString MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
-}
 }  // namespace
 
 TEST(GradPaint, AFailedGradientReachesWhoeverPrintsAndLeavesTheCanvasAsItWas) {

@@ -1,5 +1,6 @@
 // Picture containers: detection, decoding, the stored form, caches and transparency.
 
+#include "GraphicsTestUtil.h"
 #include "ImageFixtures.h"
 #include "common/TestUtil.h"
 
@@ -42,14 +43,6 @@ QImage DrawIllust(TIllust& illust, int w, int h, bool transparent, QRgb backgrou
     return out;
 }
 
-QString MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
-}
 
 TEST(ImageDetectionTest, SignaturesGiveTheirTypeCodes) {
     struct Case {
