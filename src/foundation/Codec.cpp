@@ -36,6 +36,8 @@ Converter& encoder() {
     return c;
 }
 
+bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
 bool isAscii(QByteArrayView bytes) {
     for (char ch : bytes)
         if (static_cast<unsigned char>(ch) >= 0x80) return false;
@@ -45,6 +47,32 @@ bool isAscii(QByteArrayView bytes) {
 }  // namespace
 
 namespace cp932 {
+
+namespace {
+
+bool encodeRun(QStringView text, QByteArray* out, char32_t* bad);
+
+// After a kept byte, the next character must write back as exactly its bytes: one that CP932
+// writes in another form (an NEC/IBM duplicate, written in Microsoft's preferred form) could
+// pair with the kept byte when it is saved and read as something else. The lead byte of such a
+// character is kept as well (its trail byte then reads on its own), and so on.
+void keepUnstableLeads(char*& in, size_t& inLeft, QString& out, int& invalid) {
+    while (inLeft >= 2 && isLead(static_cast<unsigned char>(in[0]))) {
+        const QByteArrayView pair(in, 2);
+        int bad = 0;
+        const QString c = Decode(pair, &bad, TInvalidBytes::Replace);
+        if (bad != 0) return;  // no character: the caller keeps its lead byte
+        QByteArray back;
+        char32_t unused = 0;
+        if (encodeRun(c, &back, &unused) && back == pair) return;
+        out.append(QChar(char16_t(0xF700 + static_cast<unsigned char>(in[0]))));
+        ++invalid;
+        ++in;
+        --inLeft;
+    }
+}
+
+}  // namespace
 
 QString Decode(QByteArrayView bytes, int* invalidCount, TInvalidBytes mode) {
     if (invalidCount) *invalidCount = 0;
@@ -73,6 +101,7 @@ QString Decode(QByteArrayView bytes, int* invalidCount, TInvalidBytes mode) {
             ++invalid;
             ++in;
             --inLeft;
+            if (mode == TInvalidBytes::Keep) keepUnstableLeads(in, inLeft, out, invalid);
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }

@@ -46,9 +46,9 @@ void TIllust::LoadFromStream(BinaryReader& reader) {
     QByteArray data = reader.ReadBytes(length);
     try {
         m_graphic = CreateGraphicFromBytes(data);
-    } catch (const EHyperGraphicException& e) {
-        // The record is whole, only the picture is not: keep its bytes, so the rest of the
-        // document opens and saving writes the picture back unchanged.
+    } catch (const Exception& e) {
+        // The record is whole, only the picture is not (whatever its decoder raised): keep its
+        // bytes, so the rest of the document opens and saving writes the picture back unchanged.
         m_graphic = std::make_unique<TDamagedGraphic>(std::move(data), storedType, e.Message());
         reader.Note(TReadNotes::TKind::DamagedPicture);
     }

@@ -42,9 +42,10 @@ using FuzzRegressions = RegistryTest;
 TEST_F(FuzzRegressions, EveryInputReadsSavesStablyAndDraws) {
     SetUpFonts();
     std::vector<TRegression> inputs = Regressions("text_record", QByteArray("\x02\x00", 2));
-    ASSERT_EQ(inputs.size(), 4u) << "the four text-record inputs";
+    ASSERT_GE(inputs.size(), 7u) << "the text-record inputs";
+    const size_t textInputs = inputs.size();
     for (TRegression& r : Regressions("shape_record", {})) inputs.push_back(std::move(r));
-    ASSERT_EQ(inputs.size(), 6u);
+    ASSERT_GE(inputs.size(), textInputs + 2) << "the shape-record inputs";
 
     // The fonts the text target draws under: the record's own name mapped onto one of these.
     const QString fonts[] = {u"ＭＳ ゴシック"_s, u"ＭＳ 明朝"_s, u"DejaVu Sans"_s, u"OCR-B"_s, u"@ＭＳ ゴシック"_s, u"No Such Font"_s};

@@ -109,6 +109,16 @@ TEST(Stream, UndecodableBytesAreKeptNotedAndWrittenBackAsTheyWere) {
     EXPECT_EQ(cp932::ForDisplay(read[0]), u"A〓B"_s);
     EXPECT_FALSE(cp932::CanEncode(read[0])) << "typing or pasting a kept byte is refused like any character without a form";
     EXPECT_EQ(cp932::Decode(QByteArray("A\x80")), u"A\uFFFD"_s) << "text that is only shown still gets U+FFFD";
+
+    // A character right after a kept byte that CP932 writes in another form (0xEE56, an NEC
+    // duplicate, is written as 0xFA??) would pair with the kept byte when saved (0xEE 0xFA is
+    // a character): its lead byte is kept too, so the bytes come back as they were.
+    for (const char* hex : {"EE EE 56", "EE EE EE EE 56 41", "85 ED 40", "80 87 90"}) {
+        const QByteArray raw = HexBytes(hex);
+        const QString text = cp932::DecodeKeeping(raw);
+        EXPECT_EQ(ToHex(cp932::Encode(text)), ToHex(raw)) << hex;
+        EXPECT_EQ(cp932::DecodeKeeping(cp932::Encode(text)), text) << hex;
+    }
 }
 
 TEST(Stream, UnencodableCharacterFailsTheWriteAndNamesIt) {
