@@ -4,17 +4,25 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "pages/IllustFileSelector.h"
+#include "pages/IllustPanels.h"
 #include "pages/ShapePanels.h"
 #include "pages/TextPanels.h"
 #include "foundation/LBLEnviron.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
+#include "printing/PrinterControl.h"
+#include "printing/ui/PrinterControlQt.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <signal.h>
+
 int main(int argc, char** argv) {
+    // A save beyond the file-size limit fails with EFBIG and is reported instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
@@ -28,6 +36,7 @@ int main(int argc, char** argv) {
     RegisterDrawObjKinds(DrawObjManager());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
+    RegisterIllustPanelForms();
     TLBLEnviron environ;
     environ.Load();
     SetEnviron(&environ);
@@ -36,10 +45,17 @@ int main(int argc, char** argv) {
     TOverrideBusyCursor busyCursor;
     SetUserPrompt(&prompt);
     SetBusyCursor(&busyCursor);
+    InstallIllustFileSelector(&window);
+    // The printer control: one for the program, on the CUPS queues.
+    auto printers = std::make_shared<TQtPrinterSystem>();
+    printers->SetDialogParent(&window);
+    TPrinterControl printerControl(printers, prompt);
+    TPrinterControl::Install(&printerControl);
     window.show();
     const QStringList files = app.arguments().mid(1);
     for (const QString& f : files) window.OpenDocument(f);
     const int rc = app.exec();
+    TPrinterControl::Install(nullptr);
     SetBusyCursor(nullptr);
     SetUserPrompt(nullptr);
     SetEnviron(nullptr);

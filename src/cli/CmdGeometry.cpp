@@ -36,6 +36,8 @@ int runGeometry(const QStringList& args) {
     if (!group) throw Exception(QStringLiteral(u"用紙グループ「%1」がありません").arg(plain.at(1)));
     const TPaperType* paper = group->Find(plain.at(2));
     if (!paper) throw Exception(QStringLiteral(u"用紙「%1」は用紙グループ「%2」にありません").arg(plain.at(2), plain.at(1)));
+    if (bleed < 0 || bleed > paper->MaxBleed())
+        throw TCliUsageError{QStringLiteral("--bleed is from 0 to %1 for this paper (half its shorter side)").arg(paper->MaxBleed())};
 
     QString out;
     for (int i = 0; i < paper->LabelCount(); ++i) {

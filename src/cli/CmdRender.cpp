@@ -8,18 +8,16 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliDocument.h"
+#include "cli/CliOutput.h"
 #include "document/sheet/PrintedSide.h"
 #include "document/sheet/SheetObject.h"
-#include "graphics/Canvas.h"
+#include "foundation/FileUtils.h"
 #include "graphics/GraphicsOpe.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 
 namespace {
@@ -34,32 +32,6 @@ int wholeNumber(const QStringList& args, int& i, const QString& option, int mini
     if (!ok || value < minimum || value > maximum)
         throw TCliUsageError{QStringLiteral("%1 needs a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum)};
     return value;
-}
-
-void renderPng(IGraphicsPlayback& recording, const QSizeF& paperMm, int dpi, const QString& outName) {
-    const QImage image = RenderPrintedSide(recording, paperMm, dpi);
-    QSaveFile file(outName);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(outName) + QLatin1Char('\r') + file.errorString());
-}
-
-void renderPdf(IGraphicsPlayback& recording, const QSizeF& paperMm, const QString& title, const QString& outName) {
-    QSaveFile file(outName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(outName) + QLatin1Char('\r') + file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("moribantera-cli"));
-        writer.setResolution(kPdfResolution);
-        writer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QPainter painter(&writer);
-        TCanvas canvas(painter);
-        canvas.SetResolution(kPdfResolution, kPdfResolution);
-        recording.playBack(canvas, TDeviceScale{float(kPdfResolution), float(kPdfResolution)}, nullptr, TFloatPoint{0, 0});
-    }
-    if (!file.commit())
-        throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(outName) + QLatin1Char('\r') + file.errorString());
 }
 
 int runRender(const QStringList& args) {
@@ -90,16 +62,22 @@ int runRender(const QStringList& args) {
     if (format != QLatin1String("png") && format != QLatin1String("pdf"))
         throw TCliUsageError{QStringLiteral("the output is a .png or a .pdf file")};
 
+    const QString& outName = plain.at(1);
+    RequireWriteTarget(outName);
     std::unique_ptr<TSheetObject> sheet = LoadCliDocument(plain.at(0));
     if (!sheet) return 1;
     if (back && !sheet->BackSide) throw Exception(QStringLiteral(u"この文書には裏面がありません"));
 
-    const std::unique_ptr<TGraphicsRecorder> recording = RecordPrintedSide(*sheet, back, page - 1, frames);
     const QSizeF paperMm = PrintedPaperSize(*sheet);
-    if (format == QLatin1String("png"))
-        renderPng(*recording, paperMm, dpi, plain.at(1));
+    const bool png = format == QLatin1String("png");
+    if (png) PrintedImageSize(paperMm, dpi);  // a picture too large is refused before recording
+    const std::unique_ptr<TGraphicsRecorder> recording = RecordPrintedSide(*sheet, back, page - 1, frames);
+    if (png)
+        WritePngFile(RenderPrintedSide(*recording, paperMm, dpi), outName);
     else
-        renderPdf(*recording, paperMm, sheet->GetTitle(), plain.at(1));
+        WritePdfFile(outName, sheet->GetTitle(),
+                     QPageLayout(QPageSize(paperMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+                     kPdfResolution, *recording);
     return 0;
 }
 

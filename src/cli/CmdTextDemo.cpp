@@ -1,16 +1,19 @@
 // text-demo: draws a page of sample text frames (a vertical postcard address, a horizontal
 // address label, rotated, distributed, wrapped and fitted text) through a graphics recorder
-// onto a PNG and a PDF, to check text output by eye and with PDF text extraction.
+// onto a PNG and a PDF, to check text output by eye and with PDF text extraction. Both files go
+// through the same safe writers as render's.
 
 #include "cli/CliCommand.h"
+#include "cli/CliOutput.h"
+#include "document/sheet/PrintedSide.h"
 #include "foundation/Exceptions.h"
+#include "foundation/FileUtils.h"
 #include "graphics/DrawChar.h"
 #include "graphics/FontAlias.h"
 
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <memory>
 
@@ -147,9 +150,13 @@ int RunTextDemo(const QStringList& args) {
     TGraphicsRecorder recorder;
     RecordPage(recorder);
     const TDeviceScale scale{float(dpi), float(dpi)};
-
+    const QSizeF pageMm(210, 297);
+    // Both outputs are checked before anything is drawn; each is written whole or not at all.
+    RequireWriteTarget(args[0]);
+    RequireWriteTarget(args[1]);
     {
-        QImage image(int(210 / kMmPerInch * dpi + 0.5), int(297 / kMmPerInch * dpi + 0.5), QImage::Format_RGB32);
+        QImage image(PrintedImageSize(pageMm, dpi), QImage::Format_RGB32);
+        if (image.isNull()) throw Exception(QStringLiteral(u"メモリが足りません"));
         image.fill(Qt::white);
         const int dpm = int(dpi / 0.0254 + 0.5);
         image.setDotsPerMeterX(dpm);
@@ -159,21 +166,10 @@ int RunTextDemo(const QStringList& args) {
         canvas.SetResolution(dpi, dpi);
         recorder.playBack(canvas, scale, nullptr, {});
         painter.end();
-        if (!image.save(args[0], "PNG")) throw Exception(QStringLiteral(u"%1 に書き込めません").arg(args[0]));
+        WritePngFile(image, args[0]);
     }
-    {
-        QPdfWriter pdf(args[1]);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setResolution(dpi);
-        pdf.setTitle(QStringLiteral("text-demo"));
-        QPainter painter;
-        if (!painter.begin(&pdf)) throw Exception(QStringLiteral(u"%1 に書き込めません").arg(args[1]));
-        TCanvas canvas(painter);
-        canvas.SetResolution(dpi, dpi);
-        recorder.playBack(canvas, scale, nullptr, {});
-        painter.end();
-    }
+    WritePdfFile(args[1], QStringLiteral("text-demo"),
+                 QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), dpi, recorder);
     CliOut(QStringLiteral("%1\n%2\n").arg(args[0], args[1]));
     return 0;
 }

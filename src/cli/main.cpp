@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
         }
     }
+    // A write beyond the process's file-size limit fails with EFBIG and is reported, instead of
+    // the signal ending the program without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();

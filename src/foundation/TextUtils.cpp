@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -45,6 +46,22 @@ char16_t asciiFull(char16_t c) {
     }
 }
 
+// The full-width katakana for the half-width one at text[i], merging a following voiced or
+// semi-voiced mark where that form exists (i then moves past the mark).
+char16_t fullKana(const QString& text, qsizetype& i) {
+    const char16_t c = text.at(i).unicode();
+    char16_t full = kKanaFull[c - 0xFF61];
+    const char16_t next = i + 1 < text.size() ? text.at(i + 1).unicode() : 0;
+    if (next == kVoicedMark && hasVoiced(c)) {
+        full += 1;
+        ++i;
+    } else if (next == kSemiVoicedMark && hasSemiVoiced(c)) {
+        full += 2;
+        ++i;
+    }
+    return full;
+}
+
 }  // namespace
 
 int CharLength(QByteArrayView bytes) {
@@ -65,20 +82,47 @@ QString ToFullWidth(const QString& text) {
         if (c >= 0x20 && c <= 0x7E) {
             out.append(QChar(asciiFull(c)));
         } else if (c >= 0xFF61 && c <= 0xFF9F) {
-            char16_t full = kKanaFull[c - 0xFF61];
-            const char16_t next = i + 1 < text.size() ? text.at(i + 1).unicode() : 0;
-            if (next == kVoicedMark && hasVoiced(c)) {
-                full += 1;
-                ++i;
-            } else if (next == kSemiVoicedMark && hasSemiVoiced(c)) {
-                full += 2;
-                ++i;
-            }
-            out.append(QChar(full));
+            out.append(QChar(fullKana(text, i)));
         } else {
             // Control characters and characters that are already two-byte.
             out.append(text.at(i));
         }
+    }
+    return out;
+}
+
+QString ToHalfWidth(const QString& text) {
+    // The full-width ASCII forms that become their ASCII character (letters and digits aside).
+    static constexpr char16_t kSymbols[] = u",.:;?!^/~|()[]{}+-=<>$%#&*@";
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        char16_t h = c;
+        if (c == 0x3000) {
+            h = u' ';
+        } else if (c >= 0xFF01 && c <= 0xFF5E) {
+            const char16_t a = static_cast<char16_t>(c - 0xFF01 + 0x21);
+            if (a >= u'0' && a <= u'9')
+                h = a;
+            else if ((a >= u'A' && a <= u'Z') || (a >= u'a' && a <= u'z'))
+                h = QChar::toUpper(a);
+            else if (std::char_traits<char16_t>::find(kSymbols, std::size(kSymbols) - 1, a))
+                h = a;
+        } else if (c >= u'a' && c <= u'z') {
+            h = static_cast<char16_t>(c - u'a' + u'A');
+        } else if (c == u'￥') {
+            h = u'\\';
+        } else if (c == u'‘' || c == u'’' || c == u'′') {
+            h = u'\'';
+        } else if (c == u'“' || c == u'”' || c == u'″') {
+            h = u'"';
+        } else if (c == u'〓') {
+            h = u'=';
+        } else if (c >= 0xFF61 && c <= 0xFF9F) {
+            h = fullKana(text, i);
+        }
+        out.append(QChar(h));
     }
     return out;
 }

@@ -40,3 +40,11 @@ bool AllEmpty(const QStringList& strings);
 // with "@"); built on the first call and kept for the life of the program. Needs a
 // QGuiApplication.
 const QStringList& ScreenFontNames();
+
+// The conversion used to compare texts typed in any width (postal lookups, the paper search):
+// the ideographic space becomes a blank; the full-width forms of , . : ; ? ! ^ / ~ | ( ) [ ] { }
+// + - = < > $ % # & * @ become ASCII; ￥ becomes "\", ‘ ’ ′ an apostrophe, “ ” ″ a double quote
+// and 〓 "="; full-width digits become ASCII digits; full-width and ASCII letters become ASCII
+// upper-case letters; half-width katakana become full-width katakana, a following ﾞ or ﾟ merged
+// into the voiced or semi-voiced letter where it exists. Every other character is kept.
+QString ToHalfWidth(const QString& text);

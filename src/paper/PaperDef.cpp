@@ -1,6 +1,7 @@
 #include "paper/PaperDef.h"
 
 #include "foundation/DataPaths.h"
+#include "foundation/FileUtils.h"
 #include "foundation/ReadNotes.h"
 
 #include "foundation/Stream.h"
@@ -10,11 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -577,44 +573,25 @@ void TPaperList::LoadFromBytes(const QByteArray& bytes, TPaperHeader& header) {
 }
 
 void TPaperList::LoadFromFile(const QString& fileName, TPaperHeader& header, bool createIfMissing) {
-    const QByteArray path = QFile::encodeName(fileName);
-    auto accessError = [](int err) { return QStringLiteral(u"用紙情報ファイルにアクセスできません(%1)").arg(err); };
-    // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are read.
-    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int err = errno;
-        QString errorText;
-        if (err == ENOENT) {
-            if (createIfMissing) {
-                UserPrompt().Information(QStringLiteral(u"用紙情報ファイルがありません\r新たに作成します"));
-                try {
-                    TPaperList().SaveToFile(fileName, header);
-                } catch (const Exception& e) {
-                    errorText = e.Message();
-                }
-            } else {
-                errorText = QStringLiteral(u"用紙情報ファイルがありません");
-            }
-        } else if (err == EBUSY || err == ETXTBSY) {
-            errorText = QStringLiteral(u"用紙情報ファイルは他のアプリケーションで使用中です");
-        } else {
-            errorText = accessError(err);
-        }
-        if (!errorText.isEmpty()) throw EFOpenError(errorText);
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) throw EFOpenError(accessError(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        throw EFOpenError(accessError(err));
-    }
+    // The code as the message has always shown it, and the system's reason after it.
+    auto accessError = [](int err) {
+        return QStringLiteral(u"用紙情報ファイルにアクセスできません(%1)").arg(err < 0 ? EINVAL : err) + QLatin1Char('\r') +
+               FileErrorReason(err);
+    };
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw EFOpenError(accessError(EIO));
+    int err = OpenRegularFile(fileName, file);
+    if (err == ENOENT) {
+        if (!createIfMissing) throw EFOpenError(QStringLiteral(u"用紙情報ファイルがありません"));
+        UserPrompt().Information(QStringLiteral(u"用紙情報ファイルがありません\r新たに作成します"));
+        try {
+            TPaperList().SaveToFile(fileName, header);
+        } catch (const Exception& e) {
+            throw EFOpenError(e.Message());
+        }
+        err = OpenRegularFile(fileName, file);
     }
+    if (err == EBUSY || err == ETXTBSY) throw EFOpenError(QStringLiteral(u"用紙情報ファイルは他のアプリケーションで使用中です"));
+    if (err != 0) throw EFOpenError(accessError(err));
     try {
         LoadFromStream(&file, header);
     } catch (const Exception& e) {
@@ -650,17 +627,10 @@ void TPaperList::SaveToStream(QIODevice* stream, const TPaperHeader& header) con
 
 void TPaperList::SaveToFile(const QString& fileName, const TPaperHeader& header) const {
     const QByteArray bytes = SaveToBytes(header);
-    QSaveFile file(fileName);
-    auto fail = [&](const QString& why) {
-        throw EWriteError(saveFailed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), why)));
-    };
-    if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        fail(why);
-    }
-    if (!file.commit()) fail(file.errorString());
+    // Never replaces a folder, device or FIFO; the old file stays intact on any failure.
+    TSafeSaveFile file(fileName);
+    if (!file.Open() || !file.Write(bytes) || !file.Commit())
+        throw EWriteError(saveFailed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), file.Reason())));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     // the same kind (EInvalidCast otherwise).
     virtual void Assign(const TPaperType& source);
     virtual void GetLabelGeometry(int index, uint8_t orientation, TLabelGeometry& g, int32_t bleed, bool mirror) const = 0;
+    // The largest bleed the paper can have: half its shorter side. A larger one makes every
+    // drawing area wider than the paper itself; a bleed is never negative.
+    int32_t MaxBleed() const { return std::min(Size.X.Value, Size.Y.Value) / 2; }
     // The paper record: kind word, Name, Group, Size, extension version 1, SearchName, kind part.
     virtual void SaveToStream(BinaryWriter& w) const;
     // Reads the common fields (the extension version and SearchName only when the kind word

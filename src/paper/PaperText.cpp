@@ -21,7 +21,8 @@
 //   END
 //
 // Lengths are millimetres with at most two decimals. The file must end with "END": without it
-// the last record seems to go on and its "Group" line is missing.
+// the last record seems to go on and its "Group" line is missing. A file without a single
+// record is no catalogue and is refused.
 
 #include "paper/PaperDef.h"
 
@@ -31,6 +32,7 @@ namespace {
 
 QString brokenHeader() { return QStringLiteral(u"LABELP.PPR異常"); }
 QString brokenKeys() { return QStringLiteral(u"LABELP.PPRが異常です"); }
+QString noPapers() { return QStringLiteral(u"用紙の定義が1件も見つかりません"); }
 
 class TPaperTextReader {
 public:
@@ -42,6 +44,9 @@ public:
         // At the end of the lines the last key stays, so a file without "END" fails on the
         // next record's missing "Group" line instead of ending quietly.
         while (!m_key.isEmpty()) readRecord();
+        // Every file without our binary signature comes here: a CSV, an empty or any other
+        // file would otherwise read as an empty catalogue.
+        if (m_into.PaperCount() == 0) throw Exception(noPapers());
     }
 
 private:

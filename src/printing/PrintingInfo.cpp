@@ -6,7 +6,8 @@
 #include <QPageSize>
 
 namespace {
-constexpr uint16_t kPageSetupVersion = 1;
+constexpr uint16_t kPageSetupVersion = 2;
+constexpr int kMaxSignatureBytes = 1024;
 constexpr char kPageSetupTag[] = "MBPS";
 
 // Lengths in the stored setup are hundredths of a millimetre.
@@ -15,7 +16,7 @@ int32_t Hmm(double mm) { return static_cast<int32_t>(std::lrint(mm * 100.0)); }
 
 bool TPageSetup::operator==(const TPageSetup& o) const {
     return Layout.isEquivalentTo(o.Layout) && Resolution == o.Resolution && Duplex == o.Duplex && Color == o.Color &&
-           PaperSource == o.PaperSource;
+           PaperSource == o.PaperSource && PrinterName == o.PrinterName && DriverSignature == o.DriverSignature;
 }
 
 QByteArray TPageSetup::ToBytes() const {
@@ -39,13 +40,18 @@ QByteArray TPageSetup::ToBytes() const {
     w.WriteWord(static_cast<uint16_t>(Duplex));
     w.WriteWord(Color ? 1 : 0);
     w.WriteInteger(PaperSource);
+    w.WriteString(PrinterName);
+    w.WriteInteger(static_cast<int32_t>(DriverSignature.size()));
+    w.WriteBytes(DriverSignature);
     return bytes;
 }
 
 std::optional<TPageSetup> TPageSetup::FromBytes(const QByteArray& bytes) {
     try {
         BinaryReader r(bytes);
-        if (r.ReadBytes(4) != QByteArray(kPageSetupTag, 4) || r.ReadWord() != kPageSetupVersion) return std::nullopt;
+        if (r.ReadBytes(4) != QByteArray(kPageSetupTag, 4)) return std::nullopt;
+        const uint16_t version = r.ReadWord();
+        if (version < 1 || version > kPageSetupVersion) return std::nullopt;
         const int32_t id = r.ReadInteger();
         const int32_t w = r.ReadInteger(), h = r.ReadInteger();
         const QString name = r.ReadString();
@@ -56,6 +62,13 @@ std::optional<TPageSetup> TPageSetup::FromBytes(const QByteArray& bytes) {
         s.Duplex = r.ReadWord();
         s.Color = r.ReadWord() != 0;
         s.PaperSource = r.ReadInteger();
+        if (version >= 2) {
+            s.PrinterName = r.ReadString();
+            const int32_t n = r.ReadInteger();
+            if (n < 0 || n > kMaxSignatureBytes) return std::nullopt;
+            r.CheckAvailable(n);
+            s.DriverSignature = r.ReadBytes(n);
+        }
         if (w <= 0 || h <= 0 || w > 10'000'00 || h > 10'000'00 || orientation > 1 || s.Duplex > 3 || s.Resolution < 0 ||
             s.Resolution > 9600)
             return std::nullopt;

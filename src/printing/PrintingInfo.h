@@ -17,17 +17,21 @@
 #include <optional>
 
 // The printer's page setup as this program stores it: paper, orientation, margins,
-// resolution, duplex and colour mode.
+// resolution, duplex and colour mode, with the printer it was taken from and that printer's
+// driver signature (restoring checks both before anything changes).
 struct TPageSetup {
     QPageLayout Layout;
     int Resolution = 0;  // dots per inch; 0 = the printer's default
     int Duplex = 0;      // 0 none, 1 long side, 2 short side, 3 automatic
     bool Color = true;
     int PaperSource = 0;  // the printer's tray number; 0 = automatic
+    QString PrinterName;        // the printer the setup was taken from
+    QByteArray DriverSignature;  // what the printer's driver offered then (see TPrinterControl)
 
     bool operator==(const TPageSetup& other) const;
 
-    // Versioned little-endian bytes; FromBytes answers none for bytes it cannot read.
+    // Versioned little-endian bytes; FromBytes answers none for bytes it cannot read (an older
+    // version without printer name and signature reads with both empty).
     QByteArray ToBytes() const;
     static std::optional<TPageSetup> FromBytes(const QByteArray& bytes);
 };

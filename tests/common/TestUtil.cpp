@@ -22,7 +22,12 @@ QByteArray HexBytes(std::initializer_list<const char*> parts) {
 QString ToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
 
 TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs) {
+    return RunProgram(program, args, timeoutMs, {});
+}
+
+TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs, const std::function<void()>& inChild) {
     QProcess p;
+    if (inChild) p.setChildProcessModifier(inChild);
     p.start(program, args);
     const bool finished = p.waitForFinished(timeoutMs);
     if (!finished) p.kill();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 
@@ -24,6 +25,8 @@ struct TProgramRun {
 };
 // Runs the program with the arguments and waits for it (UTF-8 output).
 TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 60000);
+// The same with a step run in the child just before the program starts (a resource limit).
+TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs, const std::function<void()>& inChild);
 
 // Readable QString and QByteArray in GoogleTest failure output.
 QT_BEGIN_NAMESPACE

@@ -13,13 +13,7 @@
 #ifdef MB_CLI_PATH
 
 TEST_F(SheetTest, RenderCommandDrawsEveryShapeStyle) {
-    // A paper of 100 × 65 mm with the one label of the card at (4.5, 5) mm.
-    auto paper = std::make_unique<TFreePaperType>();
-    paper->Group = QStringLiteral(u"テスト");
-    paper->Name = QStringLiteral(u"図形見本");
-    paper->Size = TCoordPoint(10000, 6500);
-    paper->AddLabel(std::make_unique<TLabelType>(450, 500, 9100, 5500));
-    auto sheet = MakeSheet(std::move(paper), true);  // a free paper is designed label by label
+    auto sheet = MakeSheet(SampleCardPaper(QStringLiteral(u"図形見本")), true);  // a free paper is designed label by label
     ASSERT_EQ(sheet->FrontCards().Count(), 1);
     sheet->FrontCards().Items(0).AddObjects(MakeShapeCard());
     const QString doc = Path(QStringLiteral("shapes.vmd"));

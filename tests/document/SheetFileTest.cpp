@@ -7,11 +7,14 @@
 #include "document/operations/CardOperations.h"
 #include "document/sheet/SheetManager.h"
 #include "foundation/Codec.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Stream.h"
 #include "graphics/Illust.h"
 
 #include <QDir>
 #include <QImage>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -236,7 +239,8 @@ TEST_F(SheetTest, FilesWithoutTheSignatureGoToTheOldFormatReader) {
     Prompt.Clear();
     const QString missing = Path(u"missing.vmd"_s);
     EXPECT_FALSE(TSheetObject::LoadFromFile(missing));
-    EXPECT_EQ(Prompt.Messages(), QStringList{u"ファイルを開けません\r"_s + missing + u"を読み出せません"_s});
+    EXPECT_EQ(Prompt.Messages(),
+              QStringList{u"ファイルを開けません\r"_s + FileErrorReason(ENOENT) + u"\r"_s + missing + u"を読み出せません"_s});
 }
 
 TEST_F(SheetTest, SaveAsWritesTheFileAndClearsEveryHistory) {

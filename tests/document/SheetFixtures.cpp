@@ -17,6 +17,15 @@ std::unique_ptr<TFixedPaperType> RepeatedPaper(int rows, int columns, int32_t ga
     return p;
 }
 
+std::unique_ptr<TFreePaperType> SampleCardPaper(const QString& name) {
+    auto paper = std::make_unique<TFreePaperType>();
+    paper->Group = QStringLiteral(u"テスト");
+    paper->Name = name;
+    paper->Size = TCoordPoint(10000, 6500);
+    paper->AddLabel(std::make_unique<TLabelType>(450, 500, 9100, 5500));
+    return paper;
+}
+
 std::unique_ptr<TFreePaperType> FreePaper(int n) {
     auto p = std::make_unique<TFreePaperType>();
     p->Group = QStringLiteral(u"フリー");

@@ -15,6 +15,8 @@
 std::unique_ptr<TFixedPaperType> RepeatedPaper(int rows, int columns, int32_t gapX = 200, int32_t gapY = 0);
 // A free paper with n labels of 40 × 30 mm in a row from (5, 5) mm, 2 mm apart.
 std::unique_ptr<TFreePaperType> FreePaper(int n);
+// A free paper of 100 × 65 mm with one label of 91 × 55 mm at (4.5, 5) mm: a sample card.
+std::unique_ptr<TFreePaperType> SampleCardPaper(const QString& name);
 // A postcard-sized single sheet with a printable area 3 mm in from each edge.
 std::unique_ptr<TOnePaperType> SinglePaper();
 

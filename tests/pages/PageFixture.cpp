@@ -5,6 +5,7 @@
 #include "document/objects/SharedImageList.h"
 #include "foundation/Stream.h"
 #include "document/sheet/SheetManager.h"
+#include "pages/IllustPanels.h"
 #include "pages/ShapePanels.h"
 #include "foundation/ui/PaintablePanel.h"
 #include "graphics/FontAlias.h"
@@ -21,6 +22,7 @@ PageTest::PageTest() {
     RegisterDrawObjKinds(Registry);
     RegisterStandardPanelSets(Panels);
     RegisterShapePanelForms(Panels);
+    RegisterIllustPanelForms(Panels);
 
     auto paper = std::make_unique<TFixedPaperType>();
     paper->Name = QStringLiteral(u"テスト用紙");

@@ -1,7 +1,12 @@
-// Every page of the shape kinds, shown in the real dialog: nothing clipped or overlapping, and
+// Every page of the shape and illustration kinds, shown in the real dialog: nothing clipped or overlapping, and
 // a picture of each in MB_GRAB_DIR when that is set.
 
 #include "PageFixture.h"
+
+#include "ImageFixtures.h"
+
+#include "document/objects/DrawIllust.h"
+#include "graphics/Illust.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -66,6 +71,14 @@ TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
         {[&] { return Put<TDrawEllipse>(); }, {kPanelFillLine, kPanelPositionSize}, "ellipse"},
         {[&] { return line(false); }, {kPanelLineArrow, kPanelStartEnd}, "line"},
         {[&] { return line(true); }, {kPanelLineArrow}, "line-none"},
+        {[&] {
+             auto* i = Put<TDrawIllust>();
+             i->RectProperty().Rect = TCoordRect(1000, 1000, 4000, 3000);
+             i->IllustProperty().SetImage(
+                 std::make_shared<TIllust>(CreateGraphicFromBytes(EncodeGif(Indexed(QuadrantImage(), 4), 0))));
+             return i;
+         },
+         {kPanelIllust, kPanelPositionSize}, "illust"},
     };
     const QString dir = qEnvironmentVariable("MB_GRAB_DIR");
     for (const Case& c : cases) {

@@ -125,8 +125,9 @@ TEST(PaperBinary, SignatureAndVersionRules) {
         {"version 0", "VDR-PP", 100, 0, "VDR-PP", {}, 3, "VDR-PP", 0},
         {"newer version", "VDR-PP", 100, 101, "VDR-PP", u"用紙情報ファイルのバージョンが違います"_s, 0, "VDR-PP", 100},
         {"version compared unsigned", "VDR-PP", 100, 0xFFFF, "VDR-PP", u"用紙情報ファイルのバージョンが違います"_s, 0, "VDR-PP", 100},
-        // Another signature: taken as the text form, where these bytes are no record.
-        {"other signature", "VDR-PP", 100, 100, "VDR-DT", {}, 0, "", 0},
+        // Another signature: taken as the text form, where these bytes are no record, and a
+        // file without a paper is refused.
+        {"other signature", "VDR-PP", 100, 100, "VDR-DT", u"用紙の定義が1件も見つかりません"_s, 0, "VDR-PP", 100},
         // No expectation: any signature and version with a binary body is read.
         {"no expectation", "", 0, 555, "VDR-XX", {}, 3, "VDR-XX", 555},
     };

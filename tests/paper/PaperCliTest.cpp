@@ -63,6 +63,24 @@ TEST(PaperCli, ErrorsAreJapaneseMessagesWithExitCodeOne) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[LABELP]\r\nName=A\r\nGroup=G\r\n");
     }
+    // Files without our signature that hold no paper: a CSV and an empty file.
+    const QString csv = dir.path() + u"/papers.csv"_s, empty = dir.path() + u"/empty.ppr"_s;
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("name,width,height\r\nA4,210,297\r\n");
+        QFile e(empty);
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    }
+    const QString out = dir.path() + u"/PAPER0.PPR"_s;
+    {
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("previous catalogue");
+    }
+    const QString noPaper = u"用紙の定義が1件も見つかりません\n用紙情報ファイルが読めません"_s;
+    // The handmade 12-label paper is 210 × 297 mm: its bleed is at most 105 mm.
+    const QStringList a4 = {u"geometry"_s, kHandmade, u"A4 ラベル"_s, u"KL-12 A4 12面"_s, u"--bleed"_s};
     struct Case {
         QStringList args;
         int code;
@@ -74,6 +92,14 @@ TEST(PaperCli, ErrorsAreJapaneseMessagesWithExitCodeOne) {
         {{u"papers"_s, broken}, 1, u"LABELP.PPR異常\n用紙情報ファイルが読めません"_s},
         {{u"geometry"_s, kHandmade, u"A4 ラベル"_s}, 2, {}},
         {{u"geometry"_s, kHandmade, u"A4 ラベル"_s, u"KL-12 A4 12面"_s, u"--bleed"_s, u"1.5"_s}, 2, {}},
+        {{u"papers"_s, csv}, 1, noPaper},
+        {{u"papers"_s, empty}, 1, u"用紙情報ファイルが読めません"_s},
+        {{u"convert-papers"_s, csv, out}, 1, noPaper},
+        {{u"convert-papers"_s, empty, out}, 1, u"用紙情報ファイルが読めません"_s},
+        {{u"geometry"_s, csv, u"A4"_s, u"A4"_s}, 1, noPaper},
+        {a4 + QStringList{u"-1"_s}, 2, u"--bleed is from 0 to 10500 for this paper (half its shorter side)"_s},
+        {a4 + QStringList{u"10501"_s}, 2, u"--bleed is from 0 to 10500 for this paper (half its shorter side)"_s},
+        {a4 + QStringList{u"2147483647"_s}, 2, {}},
     };
     for (const Case& c : cases) {
         const TProgramRun r = cli(c.args);
@@ -83,6 +109,10 @@ TEST(PaperCli, ErrorsAreJapaneseMessagesWithExitCodeOne) {
         }
         EXPECT_TRUE(r.out.isEmpty());
     }
+    EXPECT_EQ(cli(a4 + QStringList{u"10500"_s}).code, 0) << "the largest bleed";
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("previous catalogue")) << "a failed conversion leaves its output untouched";
 }
 
 #endif

@@ -38,8 +38,9 @@ TEST(PaperFile, OpenErrors) {
     } cases[] = {
         {dir.path() + u"/PAPER0.PPR"_s, u"用紙情報ファイルがありません"_s},
         {dir.path() + u"/missing/PAPER0.PPR"_s, u"用紙情報ファイルがありません"_s},
-        {dir.path(), u"用紙情報ファイルにアクセスできません(21)"_s},           // a folder: EISDIR
-        {dir.path() + u"/plain/PAPER0.PPR"_s, u"用紙情報ファイルにアクセスできません(20)"_s},  // ENOTDIR
+        // The code, then the reason in Japanese with the system's words in brackets.
+        {dir.path(), u"用紙情報ファイルにアクセスできません(21)\rフォルダです（"_s},
+        {dir.path() + u"/plain/PAPER0.PPR"_s, u"用紙情報ファイルにアクセスできません(20)\rパスの途中にフォルダでないものがあります（"_s},
     };
     for (const Case& c : cases) {
         TPaperList list;
@@ -48,7 +49,7 @@ TEST(PaperFile, OpenErrors) {
             list.LoadFromFile(c.path, h, false);
             ADD_FAILURE() << c.path.toStdString();
         } catch (const EFOpenError& e) {
-            EXPECT_EQ(e.Message(), c.error) << c.path.toStdString();
+            EXPECT_TRUE(c.error.endsWith(u'（') ? e.Message().startsWith(c.error) : e.Message() == c.error) << e.what();
         }
     }
 }

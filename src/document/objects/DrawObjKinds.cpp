@@ -3,6 +3,7 @@
 #include "document/objects/DrawCharacter.h"
 #include "document/objects/DrawEllipse.h"
 #include "document/objects/DrawGroup.h"
+#include "document/objects/DrawIllust.h"
 #include "document/objects/DrawLine.h"
 #include "document/objects/DrawObjManager.h"
 #include "document/objects/DrawRectangle.h"
@@ -15,7 +16,7 @@ TDrawObjKinds ProgramDrawObjKinds() {
         &TDrawCharacter::Class(),  // 2
         &TDrawRectangle::Class(),  // 3
         &TDrawEllipse::Class(),    // 4
-        nullptr,                   // 5 画像
+        &TDrawIllust::Class(),     // 5
         nullptr,                   // 6 OLE (reserved)
         nullptr,                   // 7 ナンバリング
         nullptr,                   // 8 差込文字

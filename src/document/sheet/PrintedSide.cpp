@@ -6,10 +6,37 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr int64_t kMaxImageBytes = int64_t(1) << 30;
+
+int64_t pixels(qreal mm, int dpi) {
+    return std::max<int64_t>(1, static_cast<int64_t>(std::nearbyint(mm * dpi / static_cast<double>(kMmPerInch))));
+}
+
+int64_t imageBytes(const QSizeF& paperMm, int dpi) { return pixels(paperMm.width(), dpi) * pixels(paperMm.height(), dpi) * 4; }
+
+}  // namespace
+
+int MaxPrintedImageDpi(const QSizeF& paperMm) {
+    // From the area's square root, then corrected for the rounding of each side.
+    const double areaInches = paperMm.width() * paperMm.height() / (double(kMmPerInch) * kMmPerInch);
+    int dpi = static_cast<int>(std::sqrt(double(kMaxPrintedImageBytes / 4) / std::max(areaInches, 1e-9)));
+    while (dpi > 1 && imageBytes(paperMm, dpi) > kMaxPrintedImageBytes) --dpi;
+    while (imageBytes(paperMm, dpi + 1) <= kMaxPrintedImageBytes) ++dpi;
+    return dpi;
+}
+
+QSize PrintedImageSize(const QSizeF& paperMm, int dpi) {
+    const int64_t w = pixels(paperMm.width(), dpi), h = pixels(paperMm.height(), dpi);
+    if (w * h * 4 > kMaxPrintedImageBytes)
+        throw Exception(QStringLiteral(u"画像が大きすぎます（%1 × %2 ピクセル、%3 MiB まで）。この用紙の画像は %4 dpi までです")
+                            .arg(w)
+                            .arg(h)
+                            .arg(kMaxPrintedImageBytes >> 20)
+                            .arg(MaxPrintedImageDpi(paperMm)));
+    return QSize(static_cast<int>(w), static_cast<int>(h));
 }
 
 QSizeF PrintedPaperSize(const TSheetObject& sheet) {
@@ -34,13 +61,8 @@ std::unique_ptr<TGraphicsRecorder> RecordPrintedSide(TSheetObject& sheet, bool b
 }
 
 QImage RenderPrintedSide(IGraphicsPlayback& recording, const QSizeF& paperMm, int dpi) {
-    const auto pixels = [dpi](qreal mm) {
-        return static_cast<int64_t>(std::nearbyint(mm * dpi / static_cast<double>(kMmPerInch)));
-    };
-    const int64_t w = std::max<int64_t>(1, pixels(paperMm.width())), h = std::max<int64_t>(1, pixels(paperMm.height()));
-    if (w * h * 4 > kMaxImageBytes)
-        throw Exception(QStringLiteral(u"画像が大きすぎます（%1 × %2 ピクセル）。解像度を下げてください").arg(w).arg(h));
-    QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGB32);
+    QImage image(PrintedImageSize(paperMm, dpi), QImage::Format_RGB32);
+    if (image.isNull()) throw Exception(QStringLiteral(u"メモリが足りません"));
     image.fill(Qt::white);
     QPainter painter(&image);
     TCanvas canvas(painter, true);

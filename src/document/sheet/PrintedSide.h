@@ -7,6 +7,7 @@
 #include "graphics/GraphicsOpe.h"
 
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 
 #include <memory>
@@ -21,7 +22,14 @@ QSizeF PrintedPaperSize(const TSheetObject& sheet);
 // every label of the page. The sheet's own settings are left as they were.
 std::unique_ptr<TGraphicsRecorder> RecordPrintedSide(TSheetObject& sheet, bool backSide, int k, bool printFrames);
 
+// Images of a whole paper are held in memory whole: 512 MiB at most (A4 up to 1178 dpi).
+inline constexpr int64_t kMaxPrintedImageBytes = int64_t(512) << 20;
+// The highest resolution at which an image of the paper stays within that bound.
+int MaxPrintedImageDpi(const QSizeF& paperMm);
+// The pixel size of an image of the paper at dpi (32 bits a pixel). Raises "画像が大きすぎます…"
+// with the highest resolution the paper allows when the image would pass the bound.
+QSize PrintedImageSize(const QSizeF& paperMm, int dpi);
+
 // The recording played back onto a white image of the whole paper at dpi, drawn as on a
-// printer (images and hatches take the printer's path). Raises "画像が大きすぎます…" when
-// the image would pass 1 GiB.
+// printer (images and hatches take the printer's path); the size is checked as above.
 QImage RenderPrintedSide(IGraphicsPlayback& recording, const QSizeF& paperMm, int dpi);

@@ -4,13 +4,13 @@
 #include "document/objects/DrawingContext.h"
 #include "document/objects/SharedImageList.h"
 #include "document/sheet/SheetManager.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Stream.h"
 #include "foundation/UserPrompt.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -182,16 +182,15 @@ bool TSheetObject::SaveToFile(const QString& fileName) {
         UserPrompt().Error(failed + e.Message());
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Never replaces a folder, device or FIFO; the old file stays intact on any failure.
+    TSafeSaveFile file(fileName);
+    if (!file.Open()) {
         UserPrompt().Error(QStringLiteral(u"ファイル %1 を作成できません").arg(QDir::toNativeSeparators(fileName)) +
-                           QLatin1Char('\r') + file.errorString());
+                           QLatin1Char('\r') + file.Reason());
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        UserPrompt().Error(failed + reason);
+    if (!file.Write(bytes) || !file.Commit()) {
+        UserPrompt().Error(failed + file.Reason());
         return false;
     }
     FileName = fileName;
@@ -289,8 +288,10 @@ std::unique_ptr<TSheetObject> TSheetObject::ReadDocument(QIODevice& device, cons
 
 std::unique_ptr<TSheetObject> TSheetObject::LoadFromFile(const QString& fileName) {
     try {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral(u"ファイルを開けません"));
+        // A FIFO or device is refused at once instead of waiting in open() or reading forever.
+        QFile file;
+        if (const int err = OpenRegularFile(fileName, file))
+            throw EFOpenError(QStringLiteral(u"ファイルを開けません") + QLatin1Char('\r') + FileErrorReason(err));
         std::unique_ptr<TSheetObject> sheet = ReadDocument(file, fileName);
         // The document is open; what was kept unread is told once.
         if (!sheet->ReadNotes().IsEmpty()) UserPrompt().Warning(sheet->ReadNotesMessage());
@@ -308,8 +309,8 @@ std::unique_ptr<TSheetObject> TSheetObject::LoadFromFile(const QString& fileName
 bool TSheetObject::IsDocumentFile(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix();
     if (QLatin1Char('.') + suffix.toUpper() != QLatin1String(kDocumentExtension)) return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (OpenRegularFile(fileName, file) != 0) return false;
     const QByteArray head = file.read(8);
     if (head.size() == 8 && head.left(6) == QByteArray(kDocumentSignature, 6)) {
         const uint16_t version = static_cast<uint8_t>(head[6]) | (static_cast<uint8_t>(head[7]) << 8);

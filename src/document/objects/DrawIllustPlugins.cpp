@@ -1,0 +1,6 @@
+#include "document/objects/DrawIllustPlugins.h"
+
+TDrawIllustPlugins& TDrawIllustPlugins::Instance() {
+    static TDrawIllustPlugins plugins;
+    return plugins;
+}
