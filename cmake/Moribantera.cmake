@@ -18,6 +18,21 @@ function(mb_autogen_follow_sources target)
   endif()
 endfunction()
 
+# Precompiled Qt headers (MB_PRECOMPILE_QT): the Qt headers nearly every unit of a model
+# library includes, and the widget headers for the libraries that link Qt Widgets.
+function(mb_precompile_qt target)
+  if(NOT MB_PRECOMPILE_QT)
+    return()
+  endif()
+  set(headers <QByteArray> <QList> <QString> <QStringList> <QVariant> <QPoint> <QRect> <QSize>
+              <QColor> <QImage> <QPainter> <memory> <vector> <functional>)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if("Qt6::Widgets" IN_LIST links)
+    list(APPEND headers <QWidget> <QDialog> <QLabel> <QPushButton> <QBoxLayout> <QGridLayout>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 function(mb_add_library)
   cmake_parse_arguments(A "" "NAME;SOURCES_DIR" "SUBDIRS;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
   if(NOT A_SOURCES_DIR)
@@ -33,6 +48,7 @@ function(mb_add_library)
   target_link_libraries(${A_NAME} PUBLIC ${A_PUBLIC_LINKS} PRIVATE ${A_PRIVATE_LINKS})
   set_target_properties(${A_NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   mb_autogen_follow_sources(${A_NAME})
+  mb_precompile_qt(${A_NAME})
 endfunction()
 
 # mb_add_test(NAME <exe> [SOURCES_DIR <dir>] LINKS ...)
@@ -46,6 +62,7 @@ function(mb_add_test)
   add_executable(${A_NAME} ${srcs})
   target_link_libraries(${A_NAME} PRIVATE ${A_LINKS} mb_testmain)
   mb_autogen_follow_sources(${A_NAME})
+  mb_precompile_qt(${A_NAME})
   target_compile_definitions(${A_NAME} PRIVATE
     MB_TEST_SOURCE_DIR="${A_SOURCES_DIR}")
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST

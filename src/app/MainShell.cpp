@@ -2,11 +2,14 @@
 
 #include "document/sheet/PrintedSide.h"
 #include "document/sheet/SheetObject.h"
+#include "edition/PrintDocument.h"
 #include "foundation/Environ.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/EnvironDlg.h"
 #include "foundation/ui/WindowPlacement.h"
 #include "paper/PaperDef.h"
+#include "printing/PrintCommander.h"
+#include "printing/device/QtPrinterDevice.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,6 +21,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QStatusBar>
 
@@ -48,6 +53,10 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     QMenu* file = menuBar()->addMenu(QStringLiteral(u"ファイル(&F)"));
     QAction* open = file->addAction(QStringLiteral(u"開く(&O)..."), this, &TMainShell::openClicked);
     open->setShortcut(QKeySequence::Open);
+    m_print = file->addAction(QStringLiteral(u"印刷(&P)..."), this, &TMainShell::printClicked);
+    m_print->setObjectName(QStringLiteral("PrintAction"));
+    m_print->setShortcut(QKeySequence::Print);
+    m_print->setEnabled(false);
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral(u"終了(&X)"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -95,6 +104,7 @@ bool TMainShell::OpenDocument(const QString& fileName) {
     m_showBack = false;
     m_front->setChecked(true);
     m_back->setEnabled(m_sheet->BackSide);
+    m_print->setEnabled(true);
     setWindowTitle(m_sheet->GetTitle() + QStringLiteral(u" - ") + QApplication::applicationDisplayName());
     m_paperLabel->setText(m_sheet->PaperType()->Group + QStringLiteral(u" / ") + m_sheet->PaperType()->Name);
     showSide();
@@ -107,6 +117,46 @@ void TMainShell::openClicked() {
     const QString name = QFileDialog::getOpenFileName(this, QStringLiteral(u"開く"), folder,
                                                       QStringLiteral(u"モリバンテラ文書 (*.vmd *.VMD);;すべてのファイル (*)"));
     if (!name.isEmpty()) OpenDocument(name);
+}
+
+void TMainShell::printClicked() {
+    if (!m_sheet) return;
+    QPrinter printer(QPrinter::HighResolution);
+    TQtPrinterDevice paper(printer);
+    paper.SetPaper(PrintedPaperSize(*m_sheet));
+    TPrintingInfo& info = m_sheet->PrintingInfo;
+    printer.setCopyCount(std::max(info.copies, 1));
+    printer.setCollateCopies(info.collate);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral(u"印刷"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The copies chosen in the dialog are made by the commander (copy by copy) or the printer.
+    info.copies = std::max(printer.copyCount(), 1);
+    info.collate = printer.collateCopies();
+    printer.setCopyCount(1);
+    PrintOn(printer);
+}
+
+int TMainShell::PrintOn(QPrinter& printer) {
+    if (!m_sheet) return 0;
+    // A PDF file makes no copies itself: they are printed copy by copy.
+    if (printer.outputFormat() == QPrinter::PdfFormat) m_sheet->PrintingInfo.collate = true;
+    try {
+        TPrintDocument document(*m_sheet);
+        TQtPrinterDevice device(printer);
+        TPrintCommander commander(device, UserPrompt());
+        commander.JobTitle = m_sheet->GetTitle();
+        commander.OnProgress = [this](TPrintCommander&, int64_t done, int64_t total) {
+            statusBar()->showMessage(QStringLiteral(u"印刷中 %1 / %2").arg(done).arg(total));
+        };
+        const int pages = commander.Print(document);
+        if (pages > 0) device.Finish();
+        statusBar()->showMessage(pages > 0 ? QStringLiteral(u"印刷しました") : QStringLiteral(u"印刷を中止しました"), 5000);
+        return pages;
+    } catch (const Exception& e) {
+        UserPrompt().Error(e.Message());
+        return 0;
+    }
 }
 
 void TMainShell::showSide() {

@@ -9,6 +9,7 @@
 
 class QAction;
 class QLabel;
+class QPrinter;
 class QScrollArea;
 class TEnviron;
 class TSheetObject;
@@ -22,12 +23,19 @@ public:
     // Opens the document; a failure has been shown to the user when it answers false.
     bool OpenDocument(const QString& fileName);
     const TSheetObject* Sheet() const { return m_sheet.get(); }
+    TSheetObject* Sheet() { return m_sheet.get(); }
+    // Prints the open document with its print settings on a printer set up by Qt's print
+    // dialog (a queue or a PDF file); answers the pages printed per copy and side, 0 after a
+    // failure (shown) or a cancel.
+    int PrintOn(QPrinter& printer);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void openClicked();
+    // Prints the open document with its print settings on the printer chosen in Qt's dialog.
+    void printClicked();
     void showSide();
     void setZoom(int percent);
 
@@ -38,6 +46,7 @@ private:
     QLabel* m_paperLabel;
     QAction* m_front;
     QAction* m_back;
+    QAction* m_print;
     bool m_showBack = false;
     int m_zoomPercent = 100;
 };

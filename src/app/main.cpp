@@ -6,8 +6,11 @@
 #include "document/objects/DrawObjManager.h"
 #include "pages/IllustFileSelector.h"
 #include "pages/IllustPanels.h"
+#include "pages/BarcodePanels.h"
+#include "pages/NumberingPanels.h"
 #include "pages/ShapePanels.h"
 #include "pages/TextPanels.h"
+#include "document/barcode/BarcodeGraphicsElement.h"
 #include "foundation/LBLEnviron.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
@@ -18,15 +21,23 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
 #include <signal.h>
 
 int main(int argc, char** argv) {
     // A save beyond the file-size limit fails with EFBIG and is reported instead of ending the program.
     ::signal(SIGXFSZ, SIG_IGN);
+    // Answered before the application object exists, so that it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("moribantera " MB_VERSION "\n", stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(MB_VERSION));
     // The program is Japanese whatever the desktop's language: Qt's own dialogs too.
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -37,7 +48,10 @@ int main(int argc, char** argv) {
     RegisterShapePanelForms();
     RegisterTextPanelForms();
     RegisterIllustPanelForms();
+    RegisterBarcodePanelForms();
+    RegisterNumberingPanelForms();
     TLBLEnviron environ;
+    environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.Load();
     SetEnviron(&environ);
     TMainShell window(environ);

@@ -26,6 +26,10 @@ struct TCliUsageError {
     QString Message;
 };
 
+// The whole number after option args[i] (i moves onto it), from minimum to maximum; a usage
+// error otherwise.
+int CliWholeNumber(const QStringList& args, int& i, const QString& option, int minimum, int maximum);
+
 #define MB_CLI_CONCAT2(a, b) a##b
 #define MB_CLI_CONCAT(a, b) MB_CLI_CONCAT2(a, b)
 #define MB_CLI_COMMAND(name, usage, fn) \

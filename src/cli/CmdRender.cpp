@@ -26,14 +26,6 @@ constexpr int kMaxDpi = 2400;
 // Resolution of the PDF drawing (the page itself has the paper's size).
 constexpr int kPdfResolution = 1200;
 
-int wholeNumber(const QStringList& args, int& i, const QString& option, int minimum, int maximum) {
-    bool ok = false;
-    const int value = i + 1 < args.size() ? args.at(++i).toInt(&ok) : 0;
-    if (!ok || value < minimum || value > maximum)
-        throw TCliUsageError{QStringLiteral("%1 needs a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum)};
-    return value;
-}
-
 int runRender(const QStringList& args) {
     QStringList plain;
     bool back = false, frames = false;
@@ -46,9 +38,9 @@ int runRender(const QStringList& args) {
                 throw TCliUsageError{QStringLiteral("--side is front or back")};
             back = side == QLatin1String("back");
         } else if (a == QLatin1String("--page")) {
-            page = wholeNumber(args, i, a, 1, 1000000);
+            page = CliWholeNumber(args, i, a, 1, 1000000);
         } else if (a == QLatin1String("--dpi")) {
-            dpi = wholeNumber(args, i, a, 1, kMaxDpi);
+            dpi = CliWholeNumber(args, i, a, 1, kMaxDpi);
         } else if (a == QLatin1String("--frames")) {
             frames = true;
         } else if (a.startsWith(QLatin1String("--"))) {

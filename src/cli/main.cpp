@@ -25,7 +25,8 @@ std::vector<TCliCommand>& commands() {
 void usage() {
     std::vector<TCliCommand> sorted = commands();
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return qstrcmp(a.Name, b.Name) < 0; });
-    QString text = QStringLiteral("usage: moribantera-cli COMMAND ARGS...\n");
+    QString text = QStringLiteral("usage: moribantera-cli COMMAND ARGS...\n"
+                                  "       moribantera-cli --version\n");
     for (const auto& c : sorted) text += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.Name), QString::fromUtf8(c.Usage));
     CliErr(text);
 }
@@ -35,6 +36,14 @@ void usage() {
 bool RegisterCliCommand(TCliCommand command) {
     commands().push_back(std::move(command));
     return true;
+}
+
+int CliWholeNumber(const QStringList& args, int& i, const QString& option, int minimum, int maximum) {
+    bool ok = false;
+    const int value = i + 1 < args.size() ? args.at(++i).toInt(&ok) : 0;
+    if (!ok || value < minimum || value > maximum)
+        throw TCliUsageError{QStringLiteral("%1 needs a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum)};
+    return value;
 }
 
 void CliOut(const QString& text) {
@@ -62,9 +71,15 @@ int main(int argc, char** argv) {
     // A write beyond the process's file-size limit fails with EFBIG and is reported, instead of
     // the signal ending the program without a word.
     ::signal(SIGXFSZ, SIG_IGN);
+    // The arguments as given: QGuiApplication takes its own options (-reverse, -platform …)
+    // out of argv, and "print --reverse" must reach the command.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
     QGuiApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
+    if (args.size() == 1 && args.first() == QLatin1String("--version")) {
+        CliOut(QStringLiteral("moribantera-cli " MB_VERSION "\n"));
+        return 0;
+    }
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         usage();
         return args.isEmpty() ? 2 : 0;

@@ -95,6 +95,10 @@ TPromptAnswer TMessageBoxPrompt::YesAllNoAllCancel(const QString& message, TProm
                defaultAnswer);
 }
 
+TPromptAnswer TMessageBoxPrompt::OkCancel(const QString& message, TPromptAnswer defaultAnswer) {
+    return ask(m_parent, QMessageBox::Question, message, {TPromptAnswer::Ok, TPromptAnswer::Cancel}, defaultAnswer);
+}
+
 void TOverrideBusyCursor::Show() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void TOverrideBusyCursor::Restore() { QGuiApplication::restoreOverrideCursor(); }

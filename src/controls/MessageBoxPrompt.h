@@ -17,6 +17,7 @@ public:
     TPromptAnswer YesNo(const QString& message, TPromptAnswer defaultAnswer) override;
     TPromptAnswer YesNoCancel(const QString& message, TPromptAnswer defaultAnswer) override;
     TPromptAnswer YesAllNoAllCancel(const QString& message, TPromptAnswer defaultAnswer) override;
+    TPromptAnswer OkCancel(const QString& message, TPromptAnswer defaultAnswer) override;
 
 private:
     QWidget* m_parent;

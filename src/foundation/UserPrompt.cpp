@@ -36,6 +36,16 @@ TPromptAnswer TConsolePrompt::YesAllNoAllCancel(const QString& message, TPromptA
     return defaultAnswer;
 }
 
+TPromptAnswer TConsolePrompt::OkCancel(const QString& message, TPromptAnswer defaultAnswer) {
+    writeLine("", message);
+    return defaultAnswer;
+}
+
+TPromptAnswer IUserPrompt::OkCancel(const QString& message, TPromptAnswer defaultAnswer) {
+    const TPromptAnswer d = defaultAnswer == TPromptAnswer::Ok ? TPromptAnswer::Yes : TPromptAnswer::No;
+    return YesNo(message, d) == TPromptAnswer::Yes ? TPromptAnswer::Ok : TPromptAnswer::Cancel;
+}
+
 IUserPrompt& UserPrompt() { return *g_prompt; }
 
 IUserPrompt* SetUserPrompt(IUserPrompt* prompt) {

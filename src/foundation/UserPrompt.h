@@ -19,6 +19,8 @@ public:
     virtual TPromptAnswer YesNoCancel(const QString& message, TPromptAnswer defaultAnswer = TPromptAnswer::Cancel) = 0;
     // Yes, Yes to all, No, No to all or Cancel.
     virtual TPromptAnswer YesAllNoAllCancel(const QString& message, TPromptAnswer defaultAnswer = TPromptAnswer::Cancel) = 0;
+    // OK or Cancel (a confirmation). A prompt without OK/Cancel boxes asks Yes/No: Yes is OK.
+    virtual TPromptAnswer OkCancel(const QString& message, TPromptAnswer defaultAnswer = TPromptAnswer::Cancel);
 };
 
 // Writes every message to standard error and answers questions with their default answer.
@@ -30,6 +32,7 @@ public:
     TPromptAnswer YesNo(const QString& message, TPromptAnswer defaultAnswer) override;
     TPromptAnswer YesNoCancel(const QString& message, TPromptAnswer defaultAnswer) override;
     TPromptAnswer YesAllNoAllCancel(const QString& message, TPromptAnswer defaultAnswer) override;
+    TPromptAnswer OkCancel(const QString& message, TPromptAnswer defaultAnswer) override;
 };
 
 // The program-wide prompt (a console prompt until the program installs its own).

@@ -16,6 +16,7 @@ const std::vector<TFontAlias>& FontAliasTable() {
         {QStringLiteral("OCR-B"), QStringLiteral("OCR B")},
         {QStringLiteral("OCRB"), QStringLiteral("OCR B")},
         {QStringLiteral("OCR-B 10 BT"), QStringLiteral("OCR B")},
+        {QStringLiteral("HGOCR-BK"), QStringLiteral("OCR B")},  // the barcode text face
     };
     return table;
 }

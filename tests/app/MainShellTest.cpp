@@ -13,7 +13,9 @@
 #include "foundation/LBLEnviron.h"
 #include "paper/PaperDef.h"
 
+#include <QAction>
 #include <QFile>
+#include <QPrinter>
 #include <QLabel>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -97,4 +99,31 @@ TEST_F(MainShellTest, ADamagedFileIsReportedAndTheShownDocumentStays) {
     EXPECT_EQ(shell.Sheet(), shown);
     ASSERT_EQ(prompt.Log().size(), 1u);
     EXPECT_EQ(prompt.Log().front().Message, QStringLiteral(u"データのバージョンが違います"));
+}
+
+TEST_F(MainShellTest, PrintingToAFileFromQtsDialogWritesEveryCopy) {
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TMainShell shell(environ);
+    auto* print = shell.findChild<QAction*>(QStringLiteral("PrintAction"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_FALSE(print->isEnabled()) << "nothing to print yet";
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    EXPECT_TRUE(print->isEnabled());
+
+    // What Qt's dialog leaves behind for "print to file": a PDF printer with a file name.
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    shell.Sheet()->PrintingInfo.copies = 2;
+    shell.Sheet()->PrintingInfo.collate = false;  // a file makes no copies: printed copy by copy
+    TScriptedPrompt prompt;
+    EXPECT_EQ(shell.PrintOn(printer), 1);
+    EXPECT_TRUE(prompt.Log().empty());
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    // Two pages (one per copy) in one file.
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2) << "pages";
 }

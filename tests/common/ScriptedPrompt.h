@@ -11,7 +11,7 @@
 class TScriptedPrompt : public IUserPrompt {
 public:
     struct Entry {
-        QString Kind;  // "error", "warning", "information", "yesno", "yesnocancel", "yesall"
+        QString Kind;  // "error", "warning", "information", "yesno", "yesnocancel", "yesall", "okcancel"
         QString Message;
     };
 
@@ -27,6 +27,7 @@ public:
     TPromptAnswer YesNo(const QString& message, TPromptAnswer d) override { return ask(QStringLiteral("yesno"), message, d); }
     TPromptAnswer YesNoCancel(const QString& message, TPromptAnswer d) override { return ask(QStringLiteral("yesnocancel"), message, d); }
     TPromptAnswer YesAllNoAllCancel(const QString& message, TPromptAnswer d) override { return ask(QStringLiteral("yesall"), message, d); }
+    TPromptAnswer OkCancel(const QString& message, TPromptAnswer d) override { return ask(QStringLiteral("okcancel"), message, d); }
 
     const std::deque<Entry>& Log() const { return m_log; }
     QStringList Messages() const;

@@ -22,11 +22,17 @@ QByteArray HexBytes(std::initializer_list<const char*> parts) {
 QString ToHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
 
 TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs) {
-    return RunProgram(program, args, timeoutMs, {});
+    return RunProgram(program, args, QProcessEnvironment::systemEnvironment(), timeoutMs, {});
 }
 
 TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs, const std::function<void()>& inChild) {
+    return RunProgram(program, args, QProcessEnvironment::systemEnvironment(), timeoutMs, inChild);
+}
+
+TProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env, int timeoutMs,
+                       const std::function<void()>& inChild) {
     QProcess p;
+    p.setProcessEnvironment(env);
     if (inChild) p.setChildProcessModifier(inChild);
     p.start(program, args);
     const bool finished = p.waitForFinished(timeoutMs);

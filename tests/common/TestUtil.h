@@ -2,6 +2,7 @@
 // Small helpers shared by the test suites.
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ struct TProgramRun {
 TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs = 60000);
 // The same with a step run in the child just before the program starts (a resource limit).
 TProgramRun RunProgram(const QString& program, const QStringList& args, int timeoutMs, const std::function<void()>& inChild);
+// The same with the program's environment given.
+TProgramRun RunProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                       int timeoutMs = 60000, const std::function<void()>& inChild = {});
 
 // Readable QString and QByteArray in GoogleTest failure output.
 QT_BEGIN_NAMESPACE

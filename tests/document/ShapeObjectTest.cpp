@@ -10,6 +10,7 @@
 
 #include "document/objects/DrawEllipse.h"
 #include "document/objects/DrawLine.h"
+#include "document/objects/DrawBarCode.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawRectangle.h"
 #include "document/objects/DrawingContext.h"
@@ -35,7 +36,8 @@ TEST(DrawObjKinds, TheProgramsKindsStandAtTheirNumbers) {
     EXPECT_EQ(registry.ClassAt(1), &TDrawLine::Class());
     EXPECT_EQ(registry.ClassAt(3), &TDrawRectangle::Class());
     EXPECT_EQ(registry.ClassAt(4), &TDrawEllipse::Class());
-    for (int reserved : {6, 9}) EXPECT_EQ(registry.ClassAt(reserved), nullptr);
+    EXPECT_EQ(registry.ClassAt(6), nullptr) << "reserved";
+    EXPECT_EQ(registry.ClassAt(9), &TDrawPlainBarCode::Class()) << "the barcode that holds its own data";
     EXPECT_EQ(registry.NameOf(TDrawLine::Class()), QStringLiteral(u"線"));
     EXPECT_EQ(registry.NameOf(TDrawRectangle::Class()), QStringLiteral(u"四角形"));
     EXPECT_EQ(registry.NameOf(TDrawEllipse::Class()), QStringLiteral(u"楕円"));

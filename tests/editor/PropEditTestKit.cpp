@@ -1,8 +1,7 @@
 #include "PropEditTestKit.h"
 
+#include "common/LabelSheet.h"
 #include "document/properties/RectProperty.h"
-#include "document/sheet/SheetManager.h"
-#include "paper/PaperDef.h"
 #include "graphics/GraphicsOpe.h"
 
 #include <QVBoxLayout>
@@ -47,16 +46,7 @@ const TDrawObjectClass& TTestPlain::Class() {
 }
 
 TTestCard::TTestCard() {
-    auto paper = std::make_unique<TFixedPaperType>();
-    paper->Name = QStringLiteral(u"テスト用紙");
-    paper->Size = TCoordPoint(21000, 29700);
-    paper->Margin = TCoordPoint(1000, 1500);
-    paper->LabelSize = TCoordPoint(9000, 5000);
-    paper->Rows = 1;
-    paper->Columns = 1;
-    m_sheet = SheetManager().NewSheet();
-    m_sheet->SetPaper(std::move(paper), false, false, false);
-    m_sheet->SetBleed(150);
+    m_sheet = NewLabelSheet();
     m_card = &m_sheet->FrontCards().Items(0);
     m_card->AddObserver(this);
 }

@@ -1,5 +1,6 @@
 #include "PageFixture.h"
 
+#include "common/LabelSheet.h"
 #include "document/operations/CardOperations.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/SharedImageList.h"
@@ -9,7 +10,6 @@
 #include "pages/ShapePanels.h"
 #include "foundation/ui/PaintablePanel.h"
 #include "graphics/FontAlias.h"
-#include "paper/PaperDef.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -24,16 +24,7 @@ PageTest::PageTest() {
     RegisterShapePanelForms(Panels);
     RegisterIllustPanelForms(Panels);
 
-    auto paper = std::make_unique<TFixedPaperType>();
-    paper->Name = QStringLiteral(u"テスト用紙");
-    paper->Size = TCoordPoint(21000, 29700);
-    paper->Margin = TCoordPoint(1000, 1500);
-    paper->LabelSize = TCoordPoint(9000, 5000);
-    paper->Rows = 1;
-    paper->Columns = 1;
-    Sheet = SheetManager().NewSheet();
-    Sheet->SetPaper(std::move(paper), false, false, false);
-    Sheet->SetBleed(150);
+    Sheet = NewLabelSheet();
     Card = &Sheet->FrontCards().Items(0);
 
     System.LogicalWidth = 9300;

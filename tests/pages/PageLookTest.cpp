@@ -7,6 +7,11 @@
 
 #include "document/objects/DrawIllust.h"
 #include "graphics/Illust.h"
+#include "document/objects/DrawBarCode.h"
+#include "document/objects/DrawNumbering.h"
+#include "pages/BarcodePanels.h"
+#include "pages/NumberingPanels.h"
+#include "pages/TextPanels.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -42,6 +47,9 @@ std::vector<TShown> ShownControls(QWidget* page) {
 }  // namespace
 
 TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
+    RegisterBarcodePanelForms(Panels);
+    RegisterNumberingPanelForms(Panels);
+    RegisterTextPanelForms(Panels);
     struct Case {
         std::function<TDrawObject*()> put;
         std::vector<const char16_t*> tabs;
@@ -79,6 +87,22 @@ TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
              return i;
          },
          {kPanelIllust, kPanelPositionSize}, "illust"},
+        {[&] {
+             auto* b = Put<TDrawPlainBarCode>();
+             b->RectProperty().Rect = TCoordRect(500, 500, 4500, 2500);
+             b->BarCodeProperty().Symbology = 3;  // NW7: the start and stop lists filled
+             return b;
+         },
+         {kPanelPlainBarCode, kPanelBarCodeDetail, kPanelPositionSize},
+         "barcode"},
+        {[&] {
+             auto* n = Put<TDrawNumbering>();
+             n->RectProperty().Rect = TCoordRect(500, 500, 4500, 2500);
+             n->NumberingProperty().Format = QStringLiteral("\"No.\"0000");
+             return n;
+         },
+         {kPanelNumbering},
+         "numbering"},
     };
     const QString dir = qEnvironmentVariable("MB_GRAB_DIR");
     for (const Case& c : cases) {

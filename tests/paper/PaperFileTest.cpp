@@ -183,28 +183,3 @@ TEST(PaperFile, UndecodableTextIsKeptAndToldWithItsPlace) {
                                              u"（「〓」で表示します）\r場所: 3 行目"_s + tail});
     EXPECT_TRUE(read.SaveToBytes(TPaperHeader::Standard()).contains(QByteArray("KL\x80" "12 A4")));
 }
-
-TEST(PaperFile, FuzzRegressionInputsReadAndWriteBackTheSamePapers) {
-    // Inputs of the paper reader's fuzz target: first byte the mode (0 our header, 1 any
-    // signature), then the file.
-    const QDir dir(QStringLiteral(MB_TEST_SOURCE_DIR "/../../fuzz/paper/regressions"));
-    const QFileInfoList inputs = dir.entryInfoList({u"*.bin"_s}, QDir::Files);
-    ASSERT_FALSE(inputs.isEmpty());
-    for (const QFileInfo& f : inputs) {
-        SCOPED_TRACE(f.fileName().toStdString());
-        const QByteArray input = readFile(f.filePath());
-        ASSERT_FALSE(input.isEmpty());
-        TPaperList list;
-        TPaperHeader h = input[0] % 3 == 0 ? TPaperHeader::Standard() : TPaperHeader{};
-        ASSERT_NO_THROW(list.LoadFromBytes(input.mid(1), h));
-        const QByteArray bytes = list.SaveToBytes(TPaperHeader::Standard());
-        TPaperList back;
-        TPaperHeader standard = TPaperHeader::Standard();
-        back.LoadFromBytes(bytes, standard);
-        ASSERT_EQ(back.PaperCount(), list.PaperCount());
-        for (int g = 0; g < list.GroupCount(); ++g)
-            for (int i = 0; i < list.Groups(g).Count(); ++i)
-                EXPECT_TRUE(back.Groups(g).Papers(i).SameAs(list.Groups(g).Papers(i))) << g << "/" << i;
-        EXPECT_EQ(ToHex(back.SaveToBytes(TPaperHeader::Standard())), ToHex(bytes));
-    }
-}

@@ -1,10 +1,12 @@
 #include "document/objects/DrawObjKinds.h"
 
+#include "document/objects/DrawBarCode.h"
 #include "document/objects/DrawCharacter.h"
 #include "document/objects/DrawEllipse.h"
 #include "document/objects/DrawGroup.h"
 #include "document/objects/DrawIllust.h"
 #include "document/objects/DrawLine.h"
+#include "document/objects/DrawNumbering.h"
 #include "document/objects/DrawObjManager.h"
 #include "document/objects/DrawRectangle.h"
 
@@ -18,9 +20,9 @@ TDrawObjKinds ProgramDrawObjKinds() {
         &TDrawEllipse::Class(),    // 4
         &TDrawIllust::Class(),     // 5
         nullptr,                   // 6 OLE (reserved)
-        nullptr,                   // 7 ナンバリング
+        &TDrawNumbering::Class(),  // 7
         nullptr,                   // 8 差込文字
-        nullptr,                   // 9 バーコード (reserved)
+        &TDrawPlainBarCode::Class(),  // 9 バーコード: a barcode holding its own data
         nullptr,                   // 10 差込バーコード
         nullptr,                   // 11 差込画像
     };

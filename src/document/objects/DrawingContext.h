@@ -12,8 +12,16 @@ class TContextExtension : public TObjectExtension {};
 
 class TDrawingContext {
 public:
-    // The merge record the card is printed for.
+    // The merge record the card is printed for (in the card editor: the card's index).
     int32_t RecordNumber = 0;
+    // The first record of the print run (the print settings' first record; 0 in the card
+    // editor).
+    int32_t FirstRecordNumber = 0;
+
+    // The numbering index, defined once for every numbering object: the record number relative
+    // to the first record printed, so the first label printed shows the initial value; in the
+    // card editor the card's index.
+    int64_t NumberingIndex() const { return int64_t(RecordNumber) - FirstRecordNumber; }
 
     TDrawingContext() = default;
     TDrawingContext(const TDrawingContext&) = delete;

@@ -46,9 +46,14 @@ QSizeF PrintedPaperSize(const TSheetObject& sheet) {
     return mm;
 }
 
+int32_t PrintedItemCount(const TSheetObject& sheet) {
+    if (!sheet.HasMergeData() && !sheet.SeparateFaces) return sheet.PaperType()->LabelCount();
+    return sheet.PrintingInfo.itemCount;
+}
+
 std::unique_ptr<TGraphicsRecorder> RecordPrintedSide(TSheetObject& sheet, bool backSide, int k, bool printFrames) {
     const int32_t savedCount = sheet.PrintingInfo.itemCount;
-    if (!sheet.HasMergeData() && !sheet.SeparateFaces) sheet.PrintingInfo.itemCount = sheet.PaperType()->LabelCount();
+    sheet.PrintingInfo.itemCount = PrintedItemCount(sheet);
     auto recording = std::make_unique<TGraphicsRecorder>();
     try {
         sheet.PrintSheet(*recording, printFrames, k, backSide);

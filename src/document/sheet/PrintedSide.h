@@ -17,6 +17,10 @@ class TSheetObject;
 // The paper as it lies in the printer, in millimetres: turned when the sheet is landscape.
 QSizeF PrintedPaperSize(const TSheetObject& sheet);
 
+// The item count a print starts with: the sheet's own, except that a sheet without merge data
+// with one card for all labels fills every label of the page.
+int32_t PrintedItemCount(const TSheetObject& sheet);
+
 // Records side k (from 0) of the front or back with the settings a user starts printing with:
 // the sheet's own, except that a sheet without merge data with one card for all labels fills
 // every label of the page. The sheet's own settings are left as they were.

@@ -351,6 +351,7 @@ void TSheetObject::PrintFaces(IGraphicsOutput& output, bool printFrames, int k, 
     const TCardObjList& cards = backSide ? m_backCards : m_frontCards;
     if (cards.IsEmpty()) return;
     const int64_t labelsToPrint = int64_t(info.itemCount) * info.repeatCount;
+    context.FirstRecordNumber = info.firstRecord;
 
     if (!SeparateFaces) {
         const int labels = m_paperType->LabelCount();

@@ -1,0 +1,63 @@
+#pragma once
+// A PDF file as a printer (QPdfWriter): one file for the whole run. A job split in two (the
+// question before the paper is turned over) goes on in the same file, so the pages stay in
+// print order and the first job's pages are never overwritten. The file is written through
+// TSafeSaveFile (refuses a target that is not a regular file, keeps the system reason): Finish puts it in place; after an abort, or when Finish is never reached, the old
+// file is left as it was.
+
+#include "printing/PrinterDevice.h"
+
+#include "foundation/FileUtils.h"
+
+#include <QSizeF>
+
+#include <memory>
+
+class QPainter;
+class QPdfWriter;
+
+class TPdfPrinterDevice : public IPrinterDevice {
+public:
+    // paperMm: the page size (as the paper lies in the printer); dpi: the drawing resolution.
+    TPdfPrinterDevice(const QString& fileName, QSizeF paperMm, int dpi = 600);
+    ~TPdfPrinterDevice() override;
+
+    // Writes the file; raises Exception with the system's message when it cannot. Answers
+    // false (and writes nothing) when the run was aborted or printed no page.
+    bool Finish();
+    int PageCount() const { return m_pages; }
+
+    void SetTitle(const QString& title) override { m_title = title; }
+    void BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override;
+    void Abort() override;
+    void SetCopies(int copies) override { m_copies = copies; }
+    int Copies() const override { return m_copies; }
+    QSize Resolution() const override { return QSize(m_dpi, m_dpi); }
+    QPoint PhysicalOffset() const override { return QPoint(0, 0); }
+    QSize PaperSizeTenths() const override;
+    QSize PaperPixels() const override { return m_pixels; }
+    QSize PagePixels() const override { return m_pixels; }
+    TCanvas& Canvas() override;
+    void DrawImage(int x, int y, const QImage& image) override;
+
+private:
+    void ensurePage();
+    [[noreturn]] void fail() const;
+
+    QString m_fileName;
+    QSizeF m_paperMm;
+    int m_dpi;
+    QSize m_pixels;
+    QString m_title;
+    int m_copies = 1;
+    bool m_open = false;
+    bool m_needPage = false;
+    bool m_aborted = false;
+    int m_pages = 0;
+    std::unique_ptr<TSafeSaveFile> m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    std::unique_ptr<TCanvas> m_canvas;
+};
