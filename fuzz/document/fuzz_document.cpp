@@ -2,34 +2,21 @@
 // hanging or allocating without bound, and a document it reads must write back stably (reading
 // the written document and writing it again gives the same bytes).
 
-#include "document/objects/DrawGroup.h"
-#include "document/objects/DrawObjManager.h"
-#include "document/objects/DrawRectShape.h"
+#include "FuzzRecord.h"
 #include "document/sheet/SheetObject.h"
-#include "foundation/Codec.h"
+#include "graphics/Canvas.h"
 #include "graphics/GraphicsOpe.h"
 #include "paper/PaperDef.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <cstdlib>
 
 namespace {
-
-// A rectangle-shaped kind with the flag and rectangle properties, at the rectangle's number.
-class TFuzzShape : public TDrawRectShape {
-public:
-    static const TDrawObjectClass& Class() {
-        static const TDrawObjectClass cls{"TFuzzShape", &ConstructDrawObject<TFuzzShape>};
-        return cls;
-    }
-    const TDrawObjectClass& GetClass() const override { return Class(); }
-    void PrintOn(IGraphicsOutput& output, TFloatPoint offset, const TDrawingContext&) override {
-        DrawInvalid(output, offset, QString());
-    }
-};
 
 void Initialize() {
     static bool done = false;
@@ -42,12 +29,7 @@ void Initialize() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(argc, argv);
     RegisterPaperKinds();
-    std::vector<const TDrawObjectClass*> classes(12, nullptr);
-    classes[0] = &TDrawGroup::Class();
-    classes[3] = &TFuzzShape::Class();
-    QStringList names;
-    for (int i = 0; i < 12; ++i) names << QString::number(i);
-    DrawObjManager().Initialize(classes, names);
+    InitializeFuzzShapeRegistry();
 }
 
 std::unique_ptr<TSheetObject> Read(const QByteArray& bytes) {
@@ -78,15 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TGraphicsRecorder recording;
     sheet->PrintingInfo.itemCount = labels;
     sheet->PrintSheet(recording, true, 0, false);
-
-    QByteArray once;
-    try {
-        once = sheet->SaveToBytes();
-    } catch (const ECodecException&) {
-        // A text read as U+FFFD has no Shift-JIS form: such a document cannot be written back.
-        return 0;
+    // Played back small, as on a printer: pictures (damaged ones as a red cross) are drawn too.
+    {
+        QImage image(48, 64, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        TCanvas canvas(painter, true);
+        const TRect whole{0, 0, image.width(), image.height()};
+        recording.playBack(canvas, TDeviceScale{6, 6}, &whole, TFloatPoint{0, 0});
     }
+
+    // Undecodable text and damaged pictures are kept: every document that reads writes back,
+    // and reads again with the same notes.
+    const QByteArray once = sheet->SaveToBytes();
     auto reread = Read(once);
-    if (reread->SaveToBytes() != once) std::abort();
+    if (reread->SaveToBytes() != once || reread->ReadNotes().Notes() != sheet->ReadNotes().Notes()) std::abort();
     return 0;
 }

@@ -69,22 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QPainter p(&canvas);
         for (const auto& o : objects)
             if (auto* illust = dynamic_cast<TDrawIllust*>(o.get()); illust && illust->IllustProperty().Image) {
-                try {
-                    illust->IllustProperty().Image->Draw(p, TRect{0, 0, 48, 32}, nullptr,
-                                                         illust->IllustProperty().TransparentBack, TRect{0, 0, 48, 32},
-                                                         TCanvasKind::Screen);
-                } catch (const Exception&) {
-                    // a picture that does not decode on drawing is reported by the viewer
-                }
+                // A picture that does not decode was kept as a damaged one when it was read and
+                // draws as a red cross: drawing never fails.
+                illust->IllustProperty().Image->Draw(p, TRect{0, 0, 48, 32}, nullptr,
+                                                     illust->IllustProperty().TransparentBack, TRect{0, 0, 48, 32},
+                                                     TCanvasKind::Screen);
             }
     }
 
-    QByteArray written;
-    try {
-        written = SaveSection(objects);
-    } catch (const Exception&) {
-        return 0;  // text that cannot be stored, say
-    }
+    // Undecodable text and damaged pictures are kept: whatever reads is written back.
+    const QByteArray written = SaveSection(objects);
     BinaryReader again(written);
     const auto reread = ReadSection(again, objects.size());
     if (!again.AtEnd() || reread.size() != objects.size() || SaveSection(reread) != written) std::abort();

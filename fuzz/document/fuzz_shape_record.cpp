@@ -6,9 +6,6 @@
 #include "FuzzRecord.h"
 #include "document/objects/DrawLine.h"
 #include "document/objects/DrawObjKinds.h"
-#include "document/objects/DrawObjManager.h"
-#include "document/objects/SharedImageList.h"
-#include "foundation/Stream.h"
 
 #include <QByteArray>
 
@@ -17,15 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = (RegisterDrawObjKinds(DrawObjManager()), true);
     (void)registered;
-    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    std::unique_ptr<TDrawObject> object;
-    try {
-        BinaryReader r(input);
-        TSharedImageList shared;
-        object = ReadObject(r, shared);
-    } catch (const Exception&) {
-        return 0;
-    }
+    const auto object = ReadFuzzRecord(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    if (!object) return 0;
 
     TCoordSystem screen;
     screen.LogicalWidth = 9100;

@@ -6,10 +6,7 @@
 #include "FuzzRecord.h"
 #include "document/objects/DrawCharacter.h"
 #include "document/objects/DrawObjKinds.h"
-#include "document/objects/DrawObjManager.h"
 #include "document/objects/DrawingContext.h"
-#include "document/objects/SharedImageList.h"
-#include "foundation/Stream.h"
 #include "graphics/Canvas.h"
 #include "graphics/FontAlias.h"
 #include "graphics/GraphicsOpe.h"
@@ -74,19 +71,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray input("\x02\x00", 2);
     input.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    std::unique_ptr<TDrawObject> object;
-    try {
-        BinaryReader r(input);
-        TSharedImageList shared;
-        object = ReadObject(r, shared);
-    } catch (const Exception&) {
-        return 0;
-    }
+    const auto object = ReadFuzzRecord(input);
+    if (!object) return 0;
     auto* text = dynamic_cast<TDrawCharacter*>(object.get());
     if (!text) std::abort();
-
-    // Lines with bytes that were not Shift-JIS come back as U+FFFD, which cannot be stored.
-    if (!RequireStableRecord(*object)) return 0;
+    RequireStableRecord(*object);
 
     // Drawn at 96 dpi on a card-sized image, under one of the known font names.
     TCharProperty& c = text->CharProperty();

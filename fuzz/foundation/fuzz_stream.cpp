@@ -54,8 +54,8 @@ void roundTrip(const T& value) {
 }
 
 // A decoded string without invalid sequences is written back and read again unchanged.
-void stringRoundTrip(const QString& s, int invalid) {
-    if (invalid != 0) return;
+// Every string read writes back and reads again as the same text (undecodable bytes are kept).
+void stringRoundTrip(const QString& s) {
     QByteArray bytes;
     {
         BinaryWriter w(&bytes);
@@ -150,9 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 2: {
-                const int before = r.DecodeErrors();
-                const QString s = r.ReadString();
-                stringRoundTrip(s, r.DecodeErrors() - before);
+                stringRoundTrip(r.ReadString());
                 break;
             }
             case 3: {
@@ -161,14 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 4: {
-                const int before = r.DecodeErrors();
                 QStringList list{QStringLiteral("old")};
                 r.ReadStrings(list);
-                if (r.DecodeErrors() == before) {
-                    QByteArray b;
-                    BinaryWriter(&b).WriteStrings(list);
-                    check(BinaryReader(b).ReadStrings() == list);
-                }
+                QByteArray b;
+                BinaryWriter(&b).WriteStrings(list);
+                check(BinaryReader(b).ReadStrings() == list);
                 break;
             }
             case 5:

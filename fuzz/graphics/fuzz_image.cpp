@@ -34,10 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)graphic->SaveData();
     } catch (const Exception&) {
     }
-    // The same bytes as the stored form of an illustration.
+    // The same bytes as the stored form of an illustration: a record whose length is intact
+    // reads, and a picture that does not decode is kept, drawn as a red cross and written back
+    // exactly as it was read.
     try {
         BinaryReader r(bytes);
-        TIllust::FromStream(r);
+        auto illust = TIllust::FromStream(r);
+        if (illust->IsDamaged()) {
+            QByteArray written;
+            BinaryWriter w(&written);
+            illust->SaveToStream(w);
+            if (written != bytes.left(r.Pos())) std::abort();
+            QImage out(16, 12, QImage::Format_RGB32);
+            QPainter p(&out);
+            illust->Draw(p, {0, 0, 16, 12}, nullptr, false, {0, 0, 16, 12}, TCanvasKind::Printer);
+        }
     } catch (const Exception&) {
     }
     return 0;

@@ -1,6 +1,7 @@
 // The metafile player over arbitrary records: a placeable WMF or EMF header is put in front
 // of the input, so that the fuzzer spends its time in the record walk and the drawing.
 
+#include "graphics/ImageBytes.h"
 #include "graphics/MetafilePlayer.h"
 
 #include <QGuiApplication>
@@ -10,53 +11,47 @@
 #include <cstring>
 
 namespace {
-void Put16(QByteArray& b, int v) {
-    b.append(static_cast<char>(v & 0xFF));
-    b.append(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(QByteArray& b, uint32_t v) {
-    Put16(b, static_cast<int>(v & 0xFFFF));
-    Put16(b, static_cast<int>(v >> 16));
-}
+using imagebytes::PutU16;
+using imagebytes::PutU32;
 
 QByteArray WmfHeader() {
     QByteArray b;
-    Put32(b, 0x9AC6CDD7u);
-    Put16(b, 0);
-    Put16(b, 0);
-    Put16(b, 0);
-    Put16(b, 1000);
-    Put16(b, 1000);
-    Put16(b, 1000);
-    Put32(b, 0);
+    PutU32(b, 0x9AC6CDD7u);
+    PutU16(b, 0);
+    PutU16(b, 0);
+    PutU16(b, 0);
+    PutU16(b, 1000);
+    PutU16(b, 1000);
+    PutU16(b, 1000);
+    PutU32(b, 0);
     uint16_t sum = 0;
     for (int i = 0; i < 10; ++i) sum ^= static_cast<uint16_t>(static_cast<uint8_t>(b[2 * i]) | (static_cast<uint8_t>(b[2 * i + 1]) << 8));
-    Put16(b, sum);
-    Put16(b, 1);
-    Put16(b, 9);
-    Put16(b, 0x0300);
-    Put32(b, 0);
-    Put16(b, 16);
-    Put32(b, 0);
-    Put16(b, 0);
+    PutU16(b, sum);
+    PutU16(b, 1);
+    PutU16(b, 9);
+    PutU16(b, 0x0300);
+    PutU32(b, 0);
+    PutU16(b, 16);
+    PutU32(b, 0);
+    PutU16(b, 0);
     return b;
 }
 
 QByteArray EmfHeader() {
     QByteArray b;
-    Put32(b, 1);
-    Put32(b, 108);
-    for (int v : {0, 0, 100, 100, 0, 0, 2646, 2646}) Put32(b, static_cast<uint32_t>(v));
-    Put32(b, 0x464D4520u);
-    Put32(b, 0x10000);
-    Put32(b, 0);
-    Put32(b, 0);
-    Put16(b, 16);
-    Put16(b, 0);
-    Put32(b, 0);
-    Put32(b, 0);
-    Put32(b, 0);
-    for (int v : {1024, 768, 320, 240, 0, 0, 0, 320000, 240000}) Put32(b, static_cast<uint32_t>(v));
+    PutU32(b, 1);
+    PutU32(b, 108);
+    for (int v : {0, 0, 100, 100, 0, 0, 2646, 2646}) PutU32(b, static_cast<uint32_t>(v));
+    PutU32(b, 0x464D4520u);
+    PutU32(b, 0x10000);
+    PutU32(b, 0);
+    PutU32(b, 0);
+    PutU16(b, 16);
+    PutU16(b, 0);
+    PutU32(b, 0);
+    PutU32(b, 0);
+    PutU32(b, 0);
+    for (int v : {1024, 768, 320, 240, 0, 0, 0, 320000, 240000}) PutU32(b, static_cast<uint32_t>(v));
     return b;
 }
 }  // namespace

@@ -32,13 +32,16 @@ void exercise(const TPaperType& p) {
     if (!c->SameAs(p)) std::abort();
 }
 
-void roundTrip(const TPaperList& list) {
-    if (list.DecodeErrors() > 0) return;  // U+FFFD has no CP932 form: the save refuses it
+// A catalogue that reads writes back (undecodable text is kept) and reads again the same.
+void roundTrip(const TPaperList& list, bool utf8Text) {
     QByteArray bytes;
     try {
         bytes = list.SaveToBytes(TPaperHeader::Standard());
     } catch (const EWriteError&) {
-        return;  // e.g. a text that CP932 cannot hold after decoding (none expected) or too many papers
+        // Only a catalogue of more papers than the binary form counts, or a UTF-8 text form
+        // (which may hold characters CP932 has no form for), may be refused.
+        if (list.PaperCount() <= 0xFFFF && !utf8Text) std::abort();
+        return;
     }
     TPaperList back;
     TPaperHeader h = TPaperHeader::Standard();
@@ -70,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         list.LoadFromBytes(bytes, h);
         for (int g = 0; g < list.GroupCount(); ++g)
             for (int i = 0; i < list.Groups(g).Count(); ++i) exercise(list.Groups(g).Papers(i));
-        roundTrip(list);
+        roundTrip(list, h.Signature.isEmpty() && bytes.startsWith("\xEF\xBB\xBF"));
     } catch (const Exception&) {
         // A refused file is fine; crashes, hangs and unbounded allocations are not.
     }

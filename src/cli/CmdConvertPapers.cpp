@@ -12,8 +12,6 @@ int runConvertPapers(const QStringList& args) {
     TPaperList list;
     TPaperHeader header = TPaperHeader::Standard();
     list.LoadFromFile(args.at(0), header, false);
-    if (list.DecodeErrors() > 0)
-        throw Exception(QStringLiteral(u"%1 に Shift-JIS として読めない文字が %2 箇所あります").arg(args.at(0)).arg(list.DecodeErrors()));
     list.SaveToFile(args.at(1), TPaperHeader::Standard());
     return 0;
 }

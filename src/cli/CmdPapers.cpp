@@ -12,8 +12,6 @@ int runPapers(const QStringList& args) {
     TPaperList list;
     TPaperHeader header = TPaperHeader::Standard();
     list.LoadFromFile(args.at(0), header, false);
-    if (list.DecodeErrors() > 0)
-        CliErr(QStringLiteral(u"警告: Shift-JIS として読めない文字が %1 箇所あります（\uFFFD で表示）\n").arg(list.DecodeErrors()));
     QString out;
     for (int g = 0; g < list.GroupCount(); ++g) {
         const TPaperGroup& group = list.Groups(g);

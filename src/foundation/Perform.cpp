@@ -47,18 +47,14 @@ void TPerformer::FreeFrom(int first) {
 
 void TPerformer::Perform(std::unique_ptr<TObjOperation> operation) {
     if (!operation) return;
+    // The step runs before the history changes: when it raises, it did not happen, is freed with
+    // the exception on its way, and the history (the redo part too) stays exactly as it was.
+    // Room is made first, so that nothing can fail once the step is done.
+    m_operations.reserve(m_operations.size() + 1);
+    operation->Do(true);
     FreeFrom(m_position);
-    TObjOperation* op = operation.get();
     m_operations.push_back(std::move(operation));
     ++m_position;
-    try {
-        op->Do(true);
-    } catch (...) {
-        // The step did not happen: it must not be undone later.
-        --m_position;
-        m_operations.pop_back();
-        throw;
-    }
 }
 
 bool TPerformer::Undo() {

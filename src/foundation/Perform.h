@@ -63,9 +63,9 @@ public:
     TPerformer& operator=(const TPerformer&) = delete;
     ~TPerformer();
 
-    // Discards the redo part, appends the operation and runs its Do(true). When Do raises, the
-    // operation is removed from the history and freed, and the exception passes on: a step that
-    // failed is never offered for undo. None does nothing.
+    // Runs the operation's Do(true), then discards the redo part and appends the operation. When
+    // Do raises, the operation is freed and the exception passes on with the history untouched,
+    // its redo part included: a step that failed is never offered for undo. None does nothing.
     void Perform(std::unique_ptr<TObjOperation> operation);
     // Undoes the most recently done operation; false (and nothing happens) when there is none.
     bool Undo();

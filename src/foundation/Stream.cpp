@@ -77,10 +77,15 @@ QByteArray BinaryReader::ReadRawString() {
 
 QString BinaryReader::ReadString() {
     int invalid = 0;
-    QString s = cp932::Decode(ReadRawString(), &invalid);
-    m_decodeErrors += invalid;
+    QString s = cp932::DecodeKeeping(ReadRawString(), &invalid);
+    if (invalid > 0) {
+        m_decodeErrors += invalid;
+        Note(TReadNotes::TKind::UndecodableText);
+    }
     return s;
 }
+
+QString BinaryReader::Place() const { return m_places.join(QStringLiteral(" / ")); }
 
 void BinaryReader::ReadStrings(QStringList& list) {
     list.clear();

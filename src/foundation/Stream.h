@@ -8,6 +8,7 @@
 // anything is allocated.
 
 #include "foundation/Exceptions.h"
+#include "foundation/ReadNotes.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -31,7 +32,8 @@ public:
     uint8_t ReadByte();
     uint16_t ReadWord();
     int32_t ReadInteger();
-    // A String decoded from CP932; invalid sequences become U+FFFD and are counted.
+    // A String decoded from CP932. Undecodable bytes are kept (they write back as they were),
+    // counted, and noted at the current place.
     QString ReadString();
     // A String as its stored bytes.
     QByteArray ReadRawString();
@@ -50,13 +52,42 @@ public:
     bool AtEnd() const { return Remaining() <= 0; }
     QIODevice* Device() const { return m_device; }
 
-    // The number of invalid CP932 sequences met in the strings read so far.
+    // The number of undecodable CP932 bytes met in the strings read so far.
     int DecodeErrors() const { return m_decodeErrors; }
+
+    // What was kept though it could not be read, with the places (see TReadPlace).
+    TReadNotes& Notes() { return m_notes; }
+    const TReadNotes& Notes() const { return m_notes; }
+    // The place being read: the named parts joined, outer first ("" at the top).
+    QString Place() const;
+    void PushPlace(const QString& part) { m_places.push_back(part); }
+    void PopPlace() { m_places.pop_back(); }
+    // Notes kind at the current place.
+    void Note(TReadNotes::TKind kind) { m_notes.Add(kind, Place()); }
 
 private:
     std::unique_ptr<QBuffer> m_ownBuffer;
     QIODevice* m_device;
     int m_decodeErrors = 0;
+    TReadNotes m_notes;
+    QStringList m_places;
+};
+
+// Names a part of what a reader reads for its lifetime (the place of notes made meanwhile).
+class TReadPlace {
+public:
+    TReadPlace(BinaryReader& reader, const QString& part) : m_reader(reader) { reader.PushPlace(part); }
+    ~TReadPlace() { m_reader.PopPlace(); }
+    TReadPlace(const TReadPlace&) = delete;
+    TReadPlace& operator=(const TReadPlace&) = delete;
+    // Names the part anew (for instance once its name has been read).
+    void Rename(const QString& part) {
+        m_reader.PopPlace();
+        m_reader.PushPlace(part);
+    }
+
+private:
+    BinaryReader& m_reader;
 };
 
 class BinaryWriter {

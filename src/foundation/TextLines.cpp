@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // Trims blanks and control characters (everything up to U+0020) from both ends.
@@ -23,7 +25,8 @@ TTextLines::TTextLines(const QByteArray& bytes) { load(bytes); }
 void TTextLines::load(const QByteArray& bytes) {
     static const QByteArray bom("\xEF\xBB\xBF");
     QString text;
-    if (bytes.startsWith(bom)) {
+    const bool utf8 = bytes.startsWith(bom);
+    if (utf8) {
         const QByteArrayView body = QByteArrayView(bytes).sliced(bom.size());
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text = utf8.decode(body);
@@ -31,7 +34,7 @@ void TTextLines::load(const QByteArray& bytes) {
         static const QByteArray replacement("\xEF\xBF\xBD");
         m_decodeErrors = static_cast<int>(text.count(QChar(0xFFFD)) - QByteArray(body.data(), body.size()).count(replacement));
     } else {
-        text = cp932::Decode(bytes, &m_decodeErrors);
+        text = cp932::DecodeKeeping(bytes, &m_decodeErrors);
     }
 
     qsizetype start = 0;
@@ -45,6 +48,14 @@ void TTextLines::load(const QByteArray& bytes) {
         }
     }
     if (start < n) m_lines.append(text.mid(start));
+    if (m_decodeErrors == 0) return;
+    // A U+FFFD spelled out in a UTF-8 file is no error of its own, but marks a line to look at.
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString& line = m_lines.at(i);
+        const bool bad = utf8 ? line.contains(QChar(0xFFFD))
+                              : std::any_of(line.begin(), line.end(), [](QChar c) { return cp932::IsKeptByte(c.unicode()); });
+        if (bad) m_undecodableLines.append(i + 1);
+    }
 }
 
 bool TTextLines::ReadEntry(QString& line, QString& key, QString& value) {

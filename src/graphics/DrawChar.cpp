@@ -145,7 +145,8 @@ void TLayouter::PlaceChars(const QString& line, double y, double x, double end, 
 
 void TLayouter::Underline(double y, double x, double length) {
     if (!d.Underline || length <= 0) return;
-    const TUnderlineRun u{Place(y, x), Along(x + length) - Along(x)};
+    // In 64 bits: both ends are held to the device range, their difference need not be.
+    const TUnderlineRun u{Place(y, x), Clamp32(double(int64_t(Along(x + length)) - Along(x)))};
     if (u.Length > 0) out.Underlines.push_back(u);
 }
 
@@ -541,8 +542,23 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
     const TLinear pair = rot * kUpright * stretch * italic;
     auto device = [&](QPoint origin, QPointF local) { return QPointF(origin) + rot.Map(local); };
 
+    const TRect c = NormalizeRect(QPoint(clip.Left, clip.Top), QPoint(clip.Right, clip.Bottom));
+    // What can show: the clip within the painter's own clip and its device (a frame may be far
+    // larger than the page).
+    QPainter& p = canvas.Painter();
+    QRectF visible = QRectF(c.ToQRect());
+    if (p.hasClipping()) visible &= p.clipBoundingRect();
+    if (const QPaintDevice* dev = p.device())
+        visible &= p.transform().inverted().mapRect(QRectF(0, 0, dev->width(), dev->height()));
+    if (visible.isEmpty()) return;
+    // A glyph reaches at most a few ems from its origin; one farther off what shows is left
+    // out, so positions far outside the device never reach the painter.
+    const double reach = 4 * em * std::max(1.0, std::fabs(sx)) + 4;
     std::map<TGlyphGroupKey, TGlyphGroup> groups;
     auto add = [&](TTextFace* face, bool vertical, const TLinear& map, uint32_t glyph, QPointF at) {
+        if (at.x() < visible.left() - reach || at.x() > visible.right() + reach || at.y() < visible.top() - reach ||
+            at.y() > visible.bottom() + reach)
+            return;
         TGlyphGroup& g = groups[{face, vertical, map}];
         g.glyphs.push_back(glyph);
         g.origins.push_back(at);
@@ -569,9 +585,7 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
         }
     }
 
-    QPainter& p = canvas.Painter();
     p.save();
-    const TRect c = NormalizeRect(QPoint(clip.Left, clip.Top), QPoint(clip.Right, clip.Bottom));
     p.setClipRect(c.ToQRect(), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -586,17 +600,45 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
     const QPaintEngine* engine = p.paintEngine();
     const bool images = engine && engine->type() == QPaintEngine::Raster && base.type() <= QTransform::TxTranslate &&
                         em >= kMinCachedGlyphEm && em <= kMaxCachedGlyphEm && em * sx <= kMaxCachedGlyphEm;
+    // A glyph many times larger than the clip (text far larger than its frame) would make the
+    // raster engine scan-convert outlines hundreds of thousands of pixels long: only the part of
+    // the outline inside the clip is filled instead.
+    const double clipSide = std::max(visible.width(), visible.height());
+    const bool oversized = engine && engine->type() == QPaintEngine::Raster &&
+                           em * std::max(1.0, std::fabs(sx)) > std::max(kMaxCachedGlyphEm, 8 * clipSide);
+    const QRectF clipArea = visible.adjusted(-2, -2, 2, 2);
     for (auto& [key, group] : groups) {
         const QRawFont font = key.face->DrawingFont(key.vertical, em);
         if (!font.isValid()) continue;
+        if (oversized) {
+            p.setTransform(base);
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing, true);
+            const QTransform t = key.map.Transform();
+            QPainterPath area;
+            area.addRect(clipArea);
+            // (No synthetic bold here: stroking such an outline is as slow, and its em/24 pen
+            // would be wider than all that shows.)
+            for (qsizetype i = 0; i < group.glyphs.size(); ++i) {
+                const QPainterPath path = t.map(font.pathForGlyph(group.glyphs[i])).translated(group.origins[i]);
+                p.fillPath(path.intersected(area), qc);
+            }
+            p.restore();
+            continue;
+        }
         if (images) {
             for (qsizetype i = 0; i < group.glyphs.size(); ++i) {
                 const TGlyphImage& g = GlyphImages().Get({key.face, key.vertical, std::llround(em * 64), group.glyphs[i],
                                                           key.map, qc.rgb(), layout.Font.Bold},
                                                          font, em);
                 if (g.image.isNull()) continue;
+                // In doubles: an origin far off the page (held to the device range by the
+                // layout) plus the image offset would overflow int. What lies outside the clip
+                // is skipped, which also keeps every drawn position in range.
                 const QPointF& o = group.origins[i];
-                p.drawImage(QPoint(int(std::floor(o.x() + 0.5)), int(std::floor(o.y() + 0.5))) + g.offset, g.image);
+                const double x = std::floor(o.x() + 0.5) + g.offset.x(), y = std::floor(o.y() + 0.5) + g.offset.y();
+                if (x >= c.Right || y >= c.Bottom || x + g.image.width() <= c.Left || y + g.image.height() <= c.Top) continue;
+                p.drawImage(QPoint(int(x), int(y)), g.image);
             }
             continue;
         }

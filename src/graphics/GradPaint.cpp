@@ -1,6 +1,7 @@
 #include "graphics/GradPaint.h"
 
 #include "graphics/Canvas.h"
+#include "graphics/GraphicsOpe.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -50,18 +51,16 @@ void TGradPainter::paint() {
     canvas.Pen.Style = TPenStyle::Clear;
     canvas.Brush.Style = TBrushStyle::Solid;
     canvas.CopyMode = TCopyMode::SrcCopy;
-    try {
-        switch (pattern) {
-        case gpVertical: PaintBands(false); break;
-        case gpHorizontal: PaintBands(true); break;
-        case gpRightDiagonal: PaintDiagonal(true); break;
-        case gpLeftDiagonal: PaintDiagonal(false); break;
-        case gpRadial: PaintConcentric(false); break;
-        case gpConcentric: PaintConcentric(true); break;
-        default: break;
-        }
-    } catch (const std::exception&) {
-        // A failed pattern leaves what was painted so far.
+    // A failure passes on to whoever draws (the clip is restored on the way): a gradient that
+    // cannot be painted must not vanish from a print unnoticed.
+    switch (pattern) {
+    case gpVertical: PaintBands(false); break;
+    case gpHorizontal: PaintBands(true); break;
+    case gpRightDiagonal: PaintDiagonal(true); break;
+    case gpLeftDiagonal: PaintDiagonal(false); break;
+    case gpRadial: PaintConcentric(false); break;
+    case gpConcentric: PaintConcentric(true); break;
+    default: throw EGraphicsOpeException(QStringLiteral("TGradPainter.paint"));
     }
 }
 
@@ -165,6 +164,10 @@ void PaintGradientShape(int shape, int pattern, TCanvas& canvas, const TRect& re
     }
     const TCanvasBrush savedBrush = canvas.Brush;
     const TCanvasPen savedPen = canvas.Pen;
+    auto restore = [&] {
+        canvas.Pen = savedPen;
+        canvas.Brush = savedBrush;
+    };
     try {
         // The context's clip region limits the filling within the canvas's own clip.
         TCanvasClipper contextClip(canvas);
@@ -177,8 +180,10 @@ void PaintGradientShape(int shape, int pattern, TCanvas& canvas, const TRect& re
         TGradPainter painter(canvas, std::move(region), startColor, endColor, pattern, printing, shape == gsEllipse,
                              &rect);
         painter.paint();
-    } catch (const std::exception&) {
-        // The outline is drawn all the same.
+    } catch (...) {
+        // The canvas is left as it was given; the failure passes on.
+        restore();
+        throw;
     }
     canvas.Pen = savedPen;
     if (canvas.Pen.Style != TPenStyle::Clear && canvas.Pen.Width != 0) {

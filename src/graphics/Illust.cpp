@@ -1,6 +1,7 @@
 #include "graphics/Illust.h"
 
 #include "foundation/Stream.h"
+#include "graphics/DamagedGraphic.h"
 
 #include <QFile>
 #include <QPaintEngine>
@@ -37,18 +38,27 @@ void TIllust::LoadFromFile(const QString& fileName) {
 }
 
 void TIllust::LoadFromStream(BinaryReader& reader) {
-    reader.ReadWord();  // the stored type: the bytes decide
+    const uint16_t storedType = reader.ReadWord();  // the bytes decide; kept for a damaged picture
     ReadVersion(reader);
     const int32_t length = reader.ReadInteger();
     if (length < 0 || length > kMaxImageBytes) throw EDataFileException(FileStructureMessage());
     reader.CheckAvailable(length);
-    m_graphic = CreateGraphicFromBytes(reader.ReadBytes(length));
+    QByteArray data = reader.ReadBytes(length);
+    try {
+        m_graphic = CreateGraphicFromBytes(data);
+    } catch (const Exception& e) {
+        // The record is whole, only the picture is not (whatever its decoder raised): keep its
+        // bytes, so the rest of the document opens and saving writes the picture back unchanged.
+        m_graphic = std::make_unique<TDamagedGraphic>(std::move(data), storedType, e.Message());
+        reader.Note(TReadNotes::TKind::DamagedPicture);
+    }
 }
 
 void TIllust::SaveToStream(BinaryWriter& writer) const {
     if (!m_graphic) throw EHyperGraphicException(QStringLiteral("TIllust.SaveToStream"));
     const QByteArray data = m_graphic->SaveData();
-    writer.WriteWord(static_cast<uint16_t>(m_graphic->ImageType()));
+    const auto* damaged = dynamic_cast<const TDamagedGraphic*>(m_graphic.get());
+    writer.WriteWord(damaged ? damaged->StoredType() : static_cast<uint16_t>(m_graphic->ImageType()));
     writer.WriteVersion();
     writer.WriteInteger(static_cast<int32_t>(data.size()));
     writer.WriteBytes(data);
@@ -57,6 +67,13 @@ void TIllust::SaveToStream(BinaryWriter& writer) const {
 void TIllust::Assign(const QImage& image) { m_graphic = CreateGraphicFrom(image); }
 
 void TIllust::SetGraphic(std::unique_ptr<THyperGraphic> graphic) { m_graphic = std::move(graphic); }
+
+bool TIllust::IsDamaged() const { return dynamic_cast<const TDamagedGraphic*>(m_graphic.get()) != nullptr; }
+
+QString TIllust::DamageReason() const {
+    const auto* damaged = dynamic_cast<const TDamagedGraphic*>(m_graphic.get());
+    return damaged ? damaged->Reason() : QString();
+}
 
 int TIllust::Width() const { return m_graphic ? m_graphic->Width() : 0; }
 int TIllust::Height() const { return m_graphic ? m_graphic->Height() : 0; }

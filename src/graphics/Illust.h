@@ -5,6 +5,9 @@
 // Stream form: Word image type, Word version 0, Integer length, the picture's bytes. Reading
 // ignores the stored type and detects the format from the bytes again; the bytes are read
 // as exactly one sub-buffer of the stated length, so the records after it stay untouched.
+// A record whose length is intact but whose picture does not decode is still read: the picture
+// becomes a damaged one (TDamagedGraphic) that keeps the stored bytes and type word, draws as a
+// red cross and is written back unchanged; the reader notes it at its place.
 
 #include "graphics/GraphicsOpe.h"
 #include "graphics/HyperGraphic.h"
@@ -22,7 +25,7 @@ public:
 
     // A picture file. A missing file raises EFOpenError; its content as CreateGraphicFromBytes.
     static std::shared_ptr<TIllust> FromFile(const QString& fileName);
-    // The stream form.
+    // The stream form (a picture that does not decode is kept as a damaged one, see above).
     static std::shared_ptr<TIllust> FromStream(BinaryReader& reader);
     // A pasted or scanned picture (a bitmap).
     static std::shared_ptr<TIllust> FromImage(const QImage& image);
@@ -35,6 +38,11 @@ public:
     void SetGraphic(std::unique_ptr<THyperGraphic> graphic);
 
     bool IsEmpty() const { return !m_graphic; }
+    // The picture was read from a stream but does not decode: it draws as a red cross, keeps
+    // its bytes and has no size.
+    bool IsDamaged() const;
+    // The decoder's message for a damaged picture ("" otherwise).
+    QString DamageReason() const;
     THyperGraphic* Graphic() const { return m_graphic.get(); }
     int Width() const;
     int Height() const;

@@ -2,6 +2,7 @@
 // Little-endian field access on a byte view, bounded: a read past the end answers 0 and the
 // callers check lengths before reading.
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <cstdint>

@@ -12,6 +12,7 @@ namespace {
 struct TJpegError {
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
+    bool DataEnded = false;  // the data ended before an end marker
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -19,10 +20,16 @@ void ErrorExit(j_common_ptr cinfo) {
     std::longjmp(err->Jump, 1);
 }
 
-// Warnings are silent, except the one for data that ends before the picture does: a
-// truncated file is refused rather than shown half grey.
+// Warnings are silent, except for data that ends before the picture does. A file that lacks
+// only its end marker is read as viewers read it: the end of the data counts as the marker (the
+// decoder reads a few bytes ahead, so the warning comes while the last row is decoded). But when
+// the decoder then still needs bits it does not have, the scan was cut off: such a truncated
+// file is refused rather than shown half grey.
 void EmitMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+    if (level >= 0) return;
+    auto* err = reinterpret_cast<TJpegError*>(cinfo->err);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) err->DataEnded = true;
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER && err->DataEnded) ErrorExit(cinfo);
 }
 
 void OutputMessage(j_common_ptr) {}

@@ -1,5 +1,7 @@
 #include "graphics/TextFont.h"
 
+#include "foundation/Codec.h"
+
 #include "graphics/CharClass.h"
 #include "graphics/FontAlias.h"
 #include "graphics/VerticalText.h"
@@ -372,6 +374,9 @@ const TCharGlyph& TTextFontSet::Resolve(char16_t c, bool verticalForms) const {
 
     TCharGlyph g;
     g.Face = m_primary;
+    // A byte kept from undecodable text shows as the mark, measured and drawn like it.
+    const char16_t stored = c;
+    if (cp932::IsKeptByte(c)) c = cp932::kKeptByteMark;
     g.Glyph = m_primary->Glyph(c);
     if (g.Glyph == 0 && m_fallback && m_fallback != m_primary) {
         if (const uint32_t f = m_fallback->Glyph(c)) {
@@ -393,7 +398,7 @@ const TCharGlyph& TTextFontSet::Resolve(char16_t c, bool verticalForms) const {
     } else {
         g.Advance = g.Face->HAdvance(g.Glyph);
     }
-    return cache.emplace(c, g).first->second;
+    return cache.emplace(stored, g).first->second;
 }
 
 double TTextFontSet::EmMm(double height) const {

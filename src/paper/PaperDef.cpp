@@ -2,6 +2,7 @@
 
 #include "foundation/DataPaths.h"
 #include "foundation/FileUtils.h"
+#include "foundation/ReadNotes.h"
 
 #include "foundation/Stream.h"
 #include "foundation/UserPrompt.h"
@@ -16,7 +17,7 @@
 #include <limits>
 
 // The text form of the catalogue (PaperText.cpp).
-void ReadPaperTextForm(QIODevice* stream, TPaperList& into, int& decodeErrors);
+void ReadPaperTextForm(QIODevice* stream, TPaperList& into, int& decodeErrors, TReadNotes& notes);
 
 namespace {
 
@@ -73,6 +74,7 @@ void TPaperType::SaveToStream(BinaryWriter& w) const {
 
 void TPaperType::LoadFromStream(BinaryReader& r, uint32_t kindWord) {
     Name = r.ReadString();
+    TReadPlace place(r, QStringLiteral(u"用紙「%1」").arg(Name));
     Group = r.ReadString();
     Size.LoadFromStream(r);
     if (kindWord & kPaperSearchNameBit) {
@@ -508,7 +510,10 @@ void readBinaryBody(BinaryReader& r, TPaperList& into) {
     CheckVersion(r.ReadWord());
     const uint16_t count = r.ReadWord();
     r.CheckAvailable(int64_t(count) * kMinPaperRecordBytes);
-    for (uint16_t i = 0; i < count; ++i) into.AddPaper(TPaperType::ReadPaperType(r));
+    for (uint16_t i = 0; i < count; ++i) {
+        TReadPlace place(r, QStringLiteral(u"%1 番目の用紙").arg(i + 1));
+        into.AddPaper(TPaperType::ReadPaperType(r));
+    }
 }
 
 }  // namespace
@@ -528,6 +533,7 @@ void TPaperList::LoadFromStream(QIODevice* stream, TPaperHeader& header) {
             header.Signature = signature;
             header.Version = version;
             m_decodeErrors = r.DecodeErrors();
+            m_readNotes = r.Notes();
             TakeFrom(read);
             return;
         } catch (const Exception&) {
@@ -543,16 +549,19 @@ void TPaperList::LoadFromStream(QIODevice* stream, TPaperHeader& header) {
             readBinaryBody(r, read);
             header.Version = version;
             m_decodeErrors = r.DecodeErrors();
+            m_readNotes = r.Notes();
             TakeFrom(read);
             return;
         }
     }
     if (!stream->seek(0)) throw EReadError();
     int decodeErrors = 0;
-    ReadPaperTextForm(stream, read, decodeErrors);
+    TReadNotes notes;
+    ReadPaperTextForm(stream, read, decodeErrors, notes);
     header.Signature.clear();
     header.Version = 0;
     m_decodeErrors = decodeErrors;
+    m_readNotes = notes;
     TakeFrom(read);
 }
 
@@ -588,6 +597,9 @@ void TPaperList::LoadFromFile(const QString& fileName, TPaperHeader& header, boo
     } catch (const Exception& e) {
         throw EReadError(e.Message() + QStringLiteral(u"\r用紙情報ファイルが読めません"));
     }
+    // The catalogue is open; what was kept unread is told once.
+    if (!m_readNotes.IsEmpty())
+        UserPrompt().Warning(m_readNotes.Message(QStringLiteral(u"用紙情報ファイル「%1」").arg(QFileInfo(fileName).fileName())));
 }
 
 QByteArray TPaperList::SaveToBytes(const TPaperHeader& header) const {

@@ -9,6 +9,7 @@
 #include "foundation/DataPaths.h"
 #include "foundation/Coordinate.h"
 #include "foundation/Exceptions.h"
+#include "foundation/ReadNotes.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -277,12 +278,16 @@ public:
     // Writes through a temporary file that replaces the old one only when complete.
     void SaveToFile(const QString& fileName, const TPaperHeader& header) const;
 
-    // Invalid CP932 sequences met by the last load (the texts hold U+FFFD there).
+    // Undecodable CP932 bytes met by the last load. They are kept in the texts (written back
+    // as they were) and noted with their places in ReadNotes; LoadFromFile shows the notice
+    // once the catalogue is read.
     int DecodeErrors() const { return m_decodeErrors; }
+    const TReadNotes& ReadNotes() const { return m_readNotes; }
 
 private:
     std::vector<std::unique_ptr<TPaperGroup>> m_groups;
     int m_decodeErrors = 0;
+    TReadNotes m_readNotes;
 };
 
 // The registry of paper kinds; a kind's position is its number in files.

@@ -187,8 +187,10 @@ private:
 
 }  // namespace
 
-void ReadPaperTextForm(QIODevice* stream, TPaperList& into, int& decodeErrors) {
+void ReadPaperTextForm(QIODevice* stream, TPaperList& into, int& decodeErrors, TReadNotes& notes) {
     TTextLines lines(stream);
     TPaperTextReader(lines, into).Read();
     decodeErrors = lines.DecodeErrors();
+    for (int line : lines.UndecodableLines())
+        notes.Add(TReadNotes::TKind::UndecodableText, QStringLiteral(u"%1 行目").arg(line));
 }

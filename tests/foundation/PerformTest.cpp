@@ -154,7 +154,7 @@ TEST(Performer, SequenceRunsMembersInOrderAndUndoesThemInReverseAsOneStep) {
         << "members run without notify, undone 3, 2, 1";
 }
 
-TEST(Performer, FailedStepIsRolledBackAndNeverKept) {
+TEST(Performer, FailedStepIsRolledBackAndLeavesTheHistoryAsItWas) {
     Log log;
     TPerformer history;
     history.Perform(std::make_unique<TLogOperation>(log, "A"));
@@ -168,17 +168,32 @@ TEST(Performer, FailedStepIsRolledBackAndNeverKept) {
     seq->Add(std::make_unique<TLogOperation>(log, "3", true));
     EXPECT_THROW(history.Perform(std::move(seq)), Exception);
 
-    EXPECT_EQ(log, (Log{"free R", "do 1", "do 2", "undo 2", "undo 1", "free 1", "free 2", "free 3"}))
-        << "the redo part is dropped first; the failed sequence puts back what it did and is freed";
-    EXPECT_EQ(history.Count(), 1);
+    EXPECT_EQ(log, (Log{"do 1", "do 2", "undo 2", "undo 1", "free 1", "free 2", "free 3"}))
+        << "the failed sequence puts back what it did and is freed; the redo part is not touched";
+    EXPECT_EQ(history.Count(), 2);
     EXPECT_EQ(history.DoneCount(), 1);
+    EXPECT_EQ(history.RedoCount(), 1);
     log.clear();
-    history.Undo();
-    EXPECT_EQ(log, (Log{"undo A!"})) << "undo reaches the step before the failed one";
+    ASSERT_TRUE(history.Redo());
+    EXPECT_EQ(log, (Log{"do R!"})) << "what could be redone before the failure still can";
+    ASSERT_TRUE(history.Undo());
+    ASSERT_TRUE(history.Undo());
+    log.clear();
 
-    // A single failing operation is dropped as well.
-    log.clear();
+    // A single failing operation leaves the history alone as well: everything still redoes.
     EXPECT_THROW(history.Perform(std::make_unique<TLogOperation>(log, "X", true)), Exception);
-    EXPECT_EQ(history.Count(), 0) << "A was in the redo part and was dropped; X is not kept";
+    EXPECT_EQ(log, (Log{"free X"}));
+    EXPECT_EQ(history.Count(), 2);
+    EXPECT_EQ(history.RedoCount(), 2);
     EXPECT_FALSE(history.CanUndo());
+    EXPECT_TRUE(history.Redo());
+    EXPECT_TRUE(history.Redo());
+
+    // A step that succeeds still drops the redo part.
+    history.Undo();
+    log.clear();
+    history.Perform(std::make_unique<TLogOperation>(log, "B"));
+    EXPECT_EQ(log, (Log{"do B!", "free R"}));
+    EXPECT_EQ(history.Count(), 2);
+    EXPECT_FALSE(history.CanRedo());
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 TEST(Stream, PrimitivesAreLittleEndianByteExact) {
     QByteArray out;
     {
@@ -83,13 +85,40 @@ TEST(Stream, CheckVersionAcceptsOnlyZero) {
     }
 }
 
-TEST(Stream, InvalidShiftJisBecomesReplacementAndIsCounted) {
-    BinaryReader r(HexBytes("03 00 00 00 41 80 42  02 00 00 00 88 9f  02 00 00 00 88 41  01 00 00 00 88"));
-    EXPECT_EQ(r.ReadString(), QStringLiteral(u"A\uFFFDB"));
-    EXPECT_EQ(r.ReadString(), QStringLiteral(u"亜"));
-    EXPECT_EQ(r.ReadString(), QStringLiteral(u"\uFFFDA")) << "an unassigned pair keeps its ASCII trail byte";
-    EXPECT_EQ(r.ReadString(), QStringLiteral(u"\uFFFD")) << "lead byte cut off";
+TEST(Stream, UndecodableBytesAreKeptNotedAndWrittenBackAsTheyWere) {
+    const QByteArray bytes = HexBytes("03 00 00 00 41 80 42  02 00 00 00 88 9f  02 00 00 00 88 41  01 00 00 00 88");
+    BinaryReader r(bytes);
+    QStringList read;
+    {
+        TReadPlace place(r, QStringLiteral(u"表面 ラベル 1"));
+        read << r.ReadString() << r.ReadString();
+        TReadPlace inner(r, QStringLiteral(u"オブジェクト 2（文字）"));
+        read << r.ReadString() << r.ReadString();
+    }
+    EXPECT_EQ(read, (QStringList{u"A\uF780B"_s, u"亜"_s, u"\uF788A"_s, u"\uF788"_s}))
+        << "each undecodable byte becomes U+F700 + byte; an unassigned pair keeps its ASCII trail byte, a lead byte "
+           "cut off at the end is kept too";
     EXPECT_EQ(r.DecodeErrors(), 3);
+    EXPECT_EQ(r.Notes().Places(TReadNotes::TKind::UndecodableText),
+              (QStringList{u"表面 ラベル 1"_s, u"表面 ラベル 1 / オブジェクト 2（文字）"_s}));
+
+    QByteArray out;
+    BinaryWriter w(&out);
+    for (const QString& s : read) w.WriteString(s);
+    EXPECT_EQ(out, bytes) << "written back byte for byte";
+    EXPECT_EQ(cp932::ForDisplay(read[0]), u"A〓B"_s);
+    EXPECT_FALSE(cp932::CanEncode(read[0])) << "typing or pasting a kept byte is refused like any character without a form";
+    EXPECT_EQ(cp932::Decode(QByteArray("A\x80")), u"A\uFFFD"_s) << "text that is only shown still gets U+FFFD";
+
+    // A character right after a kept byte that CP932 writes in another form (0xEE56, an NEC
+    // duplicate, is written as 0xFA??) would pair with the kept byte when saved (0xEE 0xFA is
+    // a character): its lead byte is kept too, so the bytes come back as they were.
+    for (const char* hex : {"EE EE 56", "EE EE EE EE 56 41", "85 ED 40", "80 87 90"}) {
+        const QByteArray raw = HexBytes(hex);
+        const QString text = cp932::DecodeKeeping(raw);
+        EXPECT_EQ(ToHex(cp932::Encode(text)), ToHex(raw)) << hex;
+        EXPECT_EQ(cp932::DecodeKeeping(cp932::Encode(text)), text) << hex;
+    }
 }
 
 TEST(Stream, UnencodableCharacterFailsTheWriteAndNamesIt) {

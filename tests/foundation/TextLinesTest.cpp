@@ -75,8 +75,9 @@ TEST(TextLines, ReadsCp932OrUtf8WithByteOrderMark) {
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(got[0].key, QStringLiteral(u"テスト"));
         EXPECT_EQ(got[0].value, QStringLiteral(u"表"));
-        EXPECT_EQ(got[1].value, QStringLiteral(u"\uFFFD"));
+        EXPECT_EQ(got[1].value, QStringLiteral(u"\uF780")) << "the undecodable byte is kept";
         EXPECT_EQ(t.DecodeErrors(), 1);
+        EXPECT_EQ(t.UndecodableLines(), QList<int>{2});
     }
     {
         QByteArray utf8 = QByteArray("\xEF\xBB\xBF") + QStringLiteral(u"名前=宛名 ①\n不正=\uFFFD").toUtf8() + "\xFF";
@@ -86,6 +87,7 @@ TEST(TextLines, ReadsCp932OrUtf8WithByteOrderMark) {
         EXPECT_EQ(got[0].key, QStringLiteral(u"名前"));
         EXPECT_EQ(got[0].value, QStringLiteral(u"宛名 ①"));
         EXPECT_EQ(t.DecodeErrors(), 1) << "a U+FFFD written in the file is not an error, the stray 0xFF is";
+        EXPECT_EQ(t.UndecodableLines(), QList<int>{2});
     }
 }
 

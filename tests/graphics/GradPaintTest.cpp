@@ -2,6 +2,7 @@
 
 #include "GraphicsTestUtil.h"
 #include "graphics/GradPaint.h"
+#include "graphics/GraphicsOpe.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -208,4 +209,44 @@ TEST(GradPaint, SystemColoursAreConvertedBeforeInterpolation) {
     const TColor hl = QColorToColor(QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight));
     EXPECT_EQ(img.pixel(10, 0) & 0xFFFFFF, Rgb(hl));
     EXPECT_EQ(img.pixel(10, 100) & 0xFFFFFF, Rgb(TGradPainter::ColorAt(hl, clBlack, 100, 200)));
+}
+
+namespace {
+// A box filled with a gradient of the given pattern, as the shape elements fill theirs.
+class TGradBoxElement : public TRectGraphicsElement {
+public:
+    TGradBoxElement(const TFloatRect& box, int pattern) : TRectGraphicsElement(box), pattern(pattern) {}
+    void drawOn(IGraphicsContext& context) override {
+        TCanvas& canvas = context.getCanvas();
+        canvas.Pen = {clBlack, 1, TPenStyle::Solid, TPenMode::Copy};
+        canvas.Brush = {clWhite, TBrushStyle::Solid};
+        PaintGradientShape(gsRectangle, pattern, canvas, context.toDeviceRect(box), 0, 0, kStart, kEnd, false,
+                           context.getClipRgn());
+    }
+    int pattern;
+};
+}  // namespace
+
+TEST(GradPaint, AFailedGradientReachesWhoeverPrintsAndLeavesTheCanvasAsItWas) {
+    TImageCanvas ic(100, 100);
+    TCanvas& canvas = *ic.canvas;
+    canvas.Pen = {clBlack, 3, TPenStyle::Dash, TPenMode::Copy};
+    canvas.Brush = {clWhite, TBrushStyle::Solid};
+    canvas.SetClipRegion(QRegion(0, 0, 80, 80));
+    EXPECT_EQ(MessageOf([&] { PaintGradientShape(gsEllipse, 99, canvas, TRect{10, 10, 60, 60}, 0, 0, kStart, kEnd, false); }),
+              QStringLiteral("TGradPainter.paint"));
+    EXPECT_EQ(canvas.Pen, (TCanvasPen{clBlack, 3, TPenStyle::Dash, TPenMode::Copy}));
+    EXPECT_EQ(canvas.Brush, (TCanvasBrush{clWhite, TBrushStyle::Solid}));
+    EXPECT_EQ(canvas.ClipRegion(), QRegion(0, 0, 80, 80));
+
+    // Played back from a recording (the path of every print), the failure reaches the caller
+    // instead of leaving a blank where the gradient should be.
+    TGraphicsRecorder recording;
+    recording.addElement(std::make_unique<TGradBoxElement>(TFloatRect{1, 1, 10, 10}, 99));
+    EXPECT_EQ(MessageOf([&] { recording.playBack(canvas, TDeviceScale{96, 96}, nullptr, TFloatPoint{0, 0}); }),
+              QStringLiteral("TGradPainter.paint"));
+    EXPECT_EQ(canvas.ClipRegion(), QRegion(0, 0, 80, 80)) << "the painter's clip is restored";
+    TGraphicsRecorder good;
+    good.addElement(std::make_unique<TGradBoxElement>(TFloatRect{1, 1, 10, 10}, gpVertical));
+    EXPECT_NO_THROW(good.playBack(canvas, TDeviceScale{96, 96}, nullptr, TFloatPoint{0, 0}));
 }

@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 
+#include "foundation/Exceptions.h"
 #include "graphics/Canvas.h"
 
 // A white RGB32 image at the given resolution with a painter and a canvas over it.
@@ -80,4 +82,14 @@ inline int CountColor(const QImage& img, QRgb rgb) {
         for (int x = 0; x < img.width(); ++x)
             if ((img.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) ++n;
     return n;
+}
+
+// The message of the exception f throws, or "(no exception)".
+inline QString MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no exception)");
 }

@@ -1,5 +1,7 @@
 #include "ImageFixtures.h"
 
+#include "graphics/ImageBytes.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 
@@ -16,32 +18,26 @@ struct EmfHandles {
 };
 
 namespace {
-void Put16(QByteArray& b, int v) {
-    b.append(static_cast<char>(v & 0xFF));
-    b.append(static_cast<char>((v >> 8) & 0xFF));
-}
-void Put32(QByteArray& b, uint32_t v) {
-    Put16(b, static_cast<int>(v & 0xFFFF));
-    Put16(b, static_cast<int>(v >> 16));
-}
+using imagebytes::PutU16;
+using imagebytes::PutU32;
 U_COLORREF Ref(QRgb c) { return colorref3_set(static_cast<uint8_t>(qRed(c)), static_cast<uint8_t>(qGreen(c)), static_cast<uint8_t>(qBlue(c))); }
 
 QByteArray BmpHeaders(int w, int h, int bits, int imageSize) {
     QByteArray b("BM");
-    Put32(b, 54 + imageSize);
-    Put32(b, 0);
-    Put32(b, 54);
-    Put32(b, 40);
-    Put32(b, w);
-    Put32(b, h);
-    Put16(b, 1);
-    Put16(b, bits);
-    Put32(b, 0);
-    Put32(b, imageSize);
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, 0);
-    Put32(b, 0);
+    PutU32(b, 54 + imageSize);
+    PutU32(b, 0);
+    PutU32(b, 54);
+    PutU32(b, 40);
+    PutU32(b, w);
+    PutU32(b, h);
+    PutU16(b, 1);
+    PutU16(b, bits);
+    PutU32(b, 0);
+    PutU32(b, imageSize);
+    PutU32(b, 2835);
+    PutU32(b, 2835);
+    PutU32(b, 0);
+    PutU32(b, 0);
     return b;
 }
 }  // namespace
@@ -76,8 +72,8 @@ QImage Indexed(const QImage& image, int colors) {
 QByteArray EncodeGif(const QImage& indexed, int transparentIndex) {
     const int w = indexed.width(), h = indexed.height();
     QByteArray b("GIF89a");
-    Put16(b, w);
-    Put16(b, h);
+    PutU16(b, w);
+    PutU16(b, h);
     b.append(static_cast<char>(0xF7));  // global table of 256 entries
     b.append('\0');
     b.append('\0');
@@ -93,10 +89,10 @@ QByteArray EncodeGif(const QImage& indexed, int transparentIndex) {
         b.append('\0');
     }
     b.append('\x2C');
-    Put16(b, 0);
-    Put16(b, 0);
-    Put16(b, w);
-    Put16(b, h);
+    PutU16(b, 0);
+    PutU16(b, 0);
+    PutU16(b, w);
+    PutU16(b, h);
     b.append('\0');
     b.append('\x08');  // LZW minimum code size
     // Nine-bit literal codes only, with a clear code often enough that the width never grows.
@@ -210,11 +206,11 @@ uint32_t TEmfBuilder::Pen(QRgb color, int width) {
 
 QByteArray TEmfBuilder::Finish() {
     QByteArray eof;
-    Put32(eof, U_EMR_EOF);
-    Put32(eof, 20);
-    Put32(eof, 0);
-    Put32(eof, 16);
-    Put32(eof, 20);
+    PutU32(eof, U_EMR_EOF);
+    PutU32(eof, 20);
+    PutU32(eof, 0);
+    PutU32(eof, 16);
+    PutU32(eof, 20);
     m_bytes.append(eof);
     // Total size in the header, as a finished file has it.
     const uint32_t n = static_cast<uint32_t>(m_bytes.size());
@@ -250,25 +246,25 @@ int TWmfBuilder::Pen(QRgb color, int width) {
 QByteArray TWmfBuilder::Finish() {
     Add(U_WMREOF_set());
     QByteArray b;
-    Put32(b, 0x9AC6CDD7u);
-    Put16(b, 0);
-    Put16(b, 0);
-    Put16(b, 0);
-    Put16(b, m_width);
-    Put16(b, m_height);
-    Put16(b, m_inch);
-    Put32(b, 0);
+    PutU32(b, 0x9AC6CDD7u);
+    PutU16(b, 0);
+    PutU16(b, 0);
+    PutU16(b, 0);
+    PutU16(b, m_width);
+    PutU16(b, m_height);
+    PutU16(b, m_inch);
+    PutU32(b, 0);
     uint16_t sum = 0;
     for (int i = 0; i < 10; ++i) sum ^= static_cast<uint16_t>(static_cast<uint8_t>(b[2 * i]) | (static_cast<uint8_t>(b[2 * i + 1]) << 8));
-    Put16(b, sum);
+    PutU16(b, sum);
     // The metafile header: type 1, 9 words, version 0x0300, size in words, objects, largest record, 0.
-    Put16(b, 1);
-    Put16(b, 9);
-    Put16(b, 0x0300);
-    Put32(b, static_cast<uint32_t>((18 + m_records.size()) / 2));
-    Put16(b, std::max(m_objects, 1));
-    Put32(b, 1024);
-    Put16(b, 0);
+    PutU16(b, 1);
+    PutU16(b, 9);
+    PutU16(b, 0x0300);
+    PutU32(b, static_cast<uint32_t>((18 + m_records.size()) / 2));
+    PutU16(b, std::max(m_objects, 1));
+    PutU32(b, 1024);
+    PutU16(b, 0);
     b.append(m_records);
     return b;
 }

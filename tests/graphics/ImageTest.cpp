@@ -1,10 +1,12 @@
 // Picture containers: detection, decoding, the stored form, caches and transparency.
 
+#include "GraphicsTestUtil.h"
 #include "ImageFixtures.h"
 #include "common/TestUtil.h"
 
 #include "foundation/Stream.h"
 #include "graphics/BmpCodec.h"
+#include "graphics/Canvas.h"
 #include "graphics/HyperBitmap.h"
 #include "graphics/HyperImage.h"
 #include "graphics/Illust.h"
@@ -12,6 +14,8 @@
 #include "graphics/OleImage.h"
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 extern "C" {
 #include <uwmf.h>
@@ -39,14 +43,6 @@ QImage DrawIllust(TIllust& illust, int w, int h, bool transparent, QRgb backgrou
     return out;
 }
 
-QString MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
-}
 
 TEST(ImageDetectionTest, SignaturesGiveTheirTypeCodes) {
     struct Case {
@@ -92,27 +88,45 @@ TEST(ImageDecodingTest, TruncatedOrCorruptDataIsRefusedNotCrashed) {
     const QByteArray ico = EncodeWith(q.scaled(32, 32), "ico");
     QByteArray badJpeg = jpeg;
     for (int i = 200; i < badJpeg.size() - 2; i += 7) badJpeg[i] = '\xFF';
+    // Every case keeps a known signature: the kind is known and its data does not decode.
+    const QString undecodable = u"サポートしていない画像形式です"_s;
     struct Case {
         const char* name;
         QByteArray data;
+        QString message;
     } cases[] = {
-        {"jpeg half", jpeg.left(jpeg.size() / 2)},
-        {"jpeg header", jpeg.left(4)},
-        {"jpeg markers garbled", badJpeg},
-        {"gif half", gif.left(gif.size() / 2)},
-        {"tiff header", tiff.left(8)},
-        {"tiff half", tiff.left(tiff.size() / 2)},
-        {"bmp half", bmp.left(bmp.size() / 2)},
-        {"bmp huge", [&] { QByteArray b = bmp; b[18] = '\xFF'; b[19] = '\xFF'; b[22] = '\xFF'; b[23] = '\x7F'; return b; }()},
-        {"ico entries only", ico.left(22)},
+        {"jpeg half", jpeg.left(jpeg.size() / 2), undecodable},
+        {"jpeg header", jpeg.left(4), undecodable},
+        {"jpeg markers garbled", badJpeg, undecodable},
+        {"gif half", gif.left(gif.size() / 2), undecodable},
+        {"tiff header", tiff.left(8), undecodable},
+        {"tiff half", tiff.left(tiff.size() / 2), undecodable},
+        {"bmp half", bmp.left(bmp.size() / 2), undecodable},
+        {"bmp huge", [&] { QByteArray b = bmp; b[18] = '\xFF'; b[19] = '\xFF'; b[22] = '\xFF'; b[23] = '\x7F'; return b; }(), undecodable},
+        {"ico entries only", ico.left(22), undecodable},
+        // No signature of ours at all.
+        {"png", EncodeWith(q, "png"), u"サポートされていない画像形式です"_s},
     };
-    for (const Case& c : cases) {
-        const QString m = MessageOf([&] { CreateGraphicFromBytes(c.data); });
-        EXPECT_TRUE(m == QStringLiteral(u"サポートしていない画像形式です") || m == QStringLiteral(u"サポートされていない画像形式です"))
-            << c.name << ": " << m.toStdString();
-    }
+    for (const Case& c : cases) EXPECT_EQ(MessageOf([&] { CreateGraphicFromBytes(c.data); }), c.message) << c.name;
     // The intact files decode, so the cases above fail for their damage.
     for (const QByteArray& good : {jpeg, gif, tiff, bmp, ico}) EXPECT_NO_THROW(CreateGraphicFromBytes(good));
+}
+
+TEST(ImageDecodingTest, AJpegWithoutItsEndMarkerDecodesButACutScanDoesNot) {
+    const QImage q = QuadrantImage();
+    {
+        const QByteArray jpeg = EncodeWith(q, "jpeg", 95);
+        ASSERT_TRUE(jpeg.endsWith("\xFF\xD9"));
+        const QByteArray noEnd = jpeg.left(jpeg.size() - 2);
+        std::unique_ptr<THyperGraphic> g;
+        ASSERT_NO_THROW(g = CreateGraphicFromBytes(noEnd)) << "every scanline is there, only the end marker is missing";
+        const QImage shown = g->RenderImage(q.size());
+        for (QPoint p : {QPoint(5, 5), QPoint(60, 5), QPoint(5, 44), QPoint(60, 44)})
+            EXPECT_TRUE(Near(shown.pixel(p), q.pixel(p))) << p.x() << "," << p.y();
+        EXPECT_EQ(g->SaveData(), noEnd) << "the bytes are kept as they came";
+        // Cut a few bytes into the last scan's data: rows are missing, the picture is refused.
+        EXPECT_EQ(MessageOf([&] { CreateGraphicFromBytes(jpeg.left(jpeg.size() - 40)); }), u"サポートしていない画像形式です"_s);
+    }
 }
 
 TEST(ImageDecodingTest, DecodedPixelsMatchTheSource) {
@@ -250,7 +264,6 @@ TEST(IllustStreamTest, BadHeadersAreDataFileErrors) {
     tooLong[7] = 0x10;  // 256 MB more than the stream holds
     QByteArray negative = good;
     negative[7] = '\x80';
-    QByteArray empty = good.left(4) + HexBytes("00 00 00 00");
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -259,11 +272,66 @@ TEST(IllustStreamTest, BadHeadersAreDataFileErrors) {
         {"version", badVersion, QStringLiteral(u"データファイルが不正です")},
         {"length past the end", tooLong, QStringLiteral(u"ファイル構造が異常です")},
         {"negative length", negative, QStringLiteral(u"ファイル構造が異常です")},
-        {"empty picture", empty, QStringLiteral(u"ファイルが空です")},
     };
     for (const Case& c : cases) {
         BinaryReader r(c.bytes);
         EXPECT_EQ(MessageOf([&] { TIllust::FromStream(r); }), c.message) << c.name;
+    }
+}
+
+TEST(IllustStreamTest, APictureThatDoesNotDecodeIsKeptAsADamagedOne) {
+    const QByteArray jpeg = EncodeWith(QuadrantImage(), "jpeg", 80);
+    struct Case {
+        const char* name;
+        uint16_t storedType;
+        QByteArray data;
+        QString reason;
+    } cases[] = {
+        {"empty", 4, QByteArray(), u"ファイルが空です"_s},
+        {"jpeg cut in half", 4, jpeg.left(jpeg.size() / 2), u"サポートしていない画像形式です"_s},
+        {"unknown signature, wrong stored type", 77, EncodeWith(QuadrantImage(), "png"), u"サポートされていない画像形式です"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray record;
+        {
+            BinaryWriter w(&record);
+            w.WriteWord(c.storedType);
+            w.WriteVersion();
+            w.WriteInteger(static_cast<int32_t>(c.data.size()));
+            w.WriteBytes(c.data);
+            w.WriteWord(0xBEEF);  // the next record
+        }
+        BinaryReader r(record);
+        std::shared_ptr<TIllust> illust;
+        {
+            TReadPlace place(r, u"背景"_s);
+            ASSERT_NO_THROW(illust = TIllust::FromStream(r));
+        }
+        EXPECT_EQ(r.ReadWord(), 0xBEEF) << "exactly the stored length was read";
+        ASSERT_TRUE(illust->IsDamaged());
+        EXPECT_EQ(illust->DamageReason(), c.reason);
+        EXPECT_EQ(illust->Width(), 0);
+        EXPECT_EQ(r.Notes().Places(TReadNotes::TKind::DamagedPicture), QStringList{u"背景"_s});
+
+        QByteArray again;
+        BinaryWriter w(&again);
+        illust->SaveToStream(w);
+        EXPECT_EQ(ToHex(again), ToHex(record.left(record.size() - 2))) << "written back with its stored type and bytes";
+
+        // Drawn as a red cross over its box.
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            TCanvas canvas(painter);
+            const TRect dest{10, 5, 50, 35};
+            illust->DrawImage(canvas, dest, std::nullopt, 0, dest);
+        }
+        for (QPoint p : {QPoint(10, 5), QPoint(49, 34), QPoint(30, 5), QPoint(10, 20), QPoint(49, 5), QPoint(10, 34)})
+            EXPECT_EQ(image.pixel(p) & 0xFFFFFF, 0xFF0000u) << p.x() << "," << p.y();
+        EXPECT_EQ(image.pixel(30, 10) & 0xFFFFFF, 0xFFFFFFu) << "nothing but the cross is painted";
+        EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
     }
 }
 

@@ -352,3 +352,18 @@ TEST(TextFonts, ImageAndPdfAgree) {
         EXPECT_LE(std::abs(a.bottom() - b.bottom()), 2) << f.Left;
     }
 }
+
+TEST(TextFonts, AGlyphFarLargerThanWhatShowsIsFilledWhereItShows) {
+    // A black square two metres high: the 20 mm the image shows lie inside it. Drawn from the
+    // part of its outline inside the clip, plain and bold alike.
+    for (bool bold : {false, true}) {
+        auto d = Drawing(kGothic, -2000, {QStringLiteral(u"■")});
+        d->Bold = bold;
+        const TFloatRect box{-1000, -1000, 3000, 3000};
+        const QImage img = Render(std::make_unique<TDrawCharElement>(box, box, std::move(d)), 20, 20, 96);
+        int black = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) black += qGray(img.pixel(x, y)) < 64;
+        EXPECT_EQ(black, img.width() * img.height()) << (bold ? "bold" : "plain");
+    }
+}

@@ -138,3 +138,48 @@ TEST(PaperFile, SaveReplacesTheFileOnlyWhenComplete) {
         EXPECT_TRUE(e.Message().startsWith(u"用紙設定ファイルセーブ失敗\r"_s + dir.path() + u"/none/PAPER0.PPR: "_s)) << e.what();
     }
 }
+
+TEST(PaperFile, UndecodableTextIsKeptAndToldWithItsPlace) {
+    QTemporaryDir dir;
+    TPaperList list;
+    list.AddPaper(MakeFixed(u"NAMEX"_s, u"GROUPX"_s, 21000, 29700, {1000, 1000}, {0, 0}, {9000, 5000}, 5, 2));
+    const QByteArray clean = list.SaveToBytes(TPaperHeader::Standard());
+    auto patched = [&](const QByteArray& placeholder, const QByteArray& raw) {
+        QByteArray b = clean;
+        return b.replace(b.indexOf(placeholder), raw.size(), raw);
+    };
+    const QString tail = u"\r保存すると、これらは読み込んだときのまま書き戻されます"_s;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString place;
+    } cases[] = {
+        {"a paper name", patched("NAMEX", "N\x80M\xFF\x88"), u"1 番目の用紙"_s},
+        {"a group name", patched("GROUPX", "G\x80ROU\xFF"), u"1 番目の用紙 / 用紙「NAMEX」"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(u"PAPER0.PPR"_s);
+        writeFile(path, c.bytes);
+        TScriptedPrompt prompt;
+        TPaperList read;
+        TPaperHeader header = TPaperHeader::Standard();
+        ASSERT_NO_THROW(read.LoadFromFile(path, header, false));
+        EXPECT_EQ(prompt.Messages(), QStringList{u"用紙情報ファイル「PAPER0.PPR」には Shift-JIS として読めない文字があります"
+                                                 u"（「〓」で表示します）\r場所: "_s + c.place + tail});
+        EXPECT_EQ(ToHex(read.SaveToBytes(TPaperHeader::Standard())), ToHex(c.bytes)) << "saved again byte for byte";
+    }
+
+    // The text form names the line; the kept bytes go into the binary form as they were.
+    const QString text = dir.filePath(u"LABELP.PPR"_s);
+    QByteArray handmade = readFile(QStringLiteral(MB_TEST_SOURCE_DIR "/fixtures/handmade.ppr"));
+    handmade.replace("Name=KL-12", QByteArray("Name=KL\x80" "12"));
+    writeFile(text, handmade);
+    TScriptedPrompt prompt;
+    TPaperList read;
+    TPaperHeader header = TPaperHeader::Standard();
+    ASSERT_NO_THROW(read.LoadFromFile(text, header, false));
+    EXPECT_EQ(prompt.Messages(), QStringList{u"用紙情報ファイル「LABELP.PPR」には Shift-JIS として読めない文字があります"
+                                             u"（「〓」で表示します）\r場所: 3 行目"_s + tail});
+    EXPECT_TRUE(read.SaveToBytes(TPaperHeader::Standard()).contains(QByteArray("KL\x80" "12 A4")));
+}

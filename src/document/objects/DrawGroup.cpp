@@ -106,7 +106,7 @@ void TDrawGroup::LoadFromStream(BinaryReader& r, TSharedImageList& shared) {
     if (count == 0) throw EDataFileException();
     r.CheckAvailable(int64_t(count) * kMinObjectRecordBytes);
     m_items.Clear();
-    for (uint16_t i = 0; i < count; ++i) m_items.Add(ReadObject(r, shared));
+    for (uint16_t i = 0; i < count; ++i) m_items.Add(ReadObject(r, shared, i + 1));
 }
 
 void TDrawGroup::SaveToStream(BinaryWriter& w, TSharedImageList& shared) const {

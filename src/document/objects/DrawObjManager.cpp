@@ -1,5 +1,7 @@
 #include "document/objects/DrawObjManager.h"
 
+#include <optional>
+
 #include "foundation/Stream.h"
 
 namespace {
@@ -90,11 +92,13 @@ std::unique_ptr<TDrawObject> TDrawObjManager::NewObject(const TDrawObjectClass& 
     return object;
 }
 
-std::unique_ptr<TDrawObject> ReadObject(BinaryReader& r, TSharedImageList& shared) {
+std::unique_ptr<TDrawObject> ReadObject(BinaryReader& r, TSharedImageList& shared, int number) {
     const uint16_t kind = r.ReadWord();
     const TDrawObjectClass* cls = DrawObjManager().ClassAt(kind);
     // A kind outside the registry, or a reserved number: a malformed file.
     if (!cls) throw EDataFileException();
+    std::optional<TReadPlace> place;
+    if (number > 0) place.emplace(r, QStringLiteral(u"オブジェクト %1（%2）").arg(number).arg(DrawObjManager().NameAt(kind)));
     auto object = cls->Create();
     object->LoadFromStream(r, shared);
     return object;

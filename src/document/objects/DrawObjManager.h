@@ -86,8 +86,9 @@ TDrawObjManager& DrawObjManager();
 
 // Reads one object record: the kind, then the object. A kind outside the registry or without a
 // class raises EDataFileException before anything is created; when loading fails the new object
-// is freed and the exception passes on.
-std::unique_ptr<TDrawObject> ReadObject(BinaryReader& r, TSharedImageList& shared);
+// is freed and the exception passes on. A number from 1 names the object's place in its list for
+// the reader's notes ("オブジェクト 2（文字）").
+std::unique_ptr<TDrawObject> ReadObject(BinaryReader& r, TSharedImageList& shared, int number = 0);
 // A new object of the same class with all the properties (and members) of object.
 std::unique_ptr<TDrawObject> CloneObject(const TDrawObject& object);
 // Asks the registry's property delegate to edit the object, when the object allows it.

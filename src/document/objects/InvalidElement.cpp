@@ -1,5 +1,7 @@
 #include "document/objects/InvalidElement.h"
 
+#include "graphics/DamagedGraphic.h"
+
 #include <algorithm>
 
 namespace {
@@ -23,11 +25,8 @@ void TInvalidElement::drawOn(IGraphicsContext& context) {
         const int y = r.Top + (r.Height() - extent.height()) / 2;
         // Clipped to the rectangle (within the context's own clip), the clip removed afterwards.
         canvas.TextRect(r, x, y, text);
+        canvas.Rectangle(r);
     } else {
-        canvas.MoveTo(r.Left, r.Top);
-        canvas.LineTo(r.Right - 1, r.Bottom - 1);
-        canvas.MoveTo(r.Right - 1, r.Top);
-        canvas.LineTo(r.Left, r.Bottom - 1);
+        DrawRedCross(canvas, r);
     }
-    canvas.Rectangle(r);
 }

@@ -18,11 +18,14 @@ TCardData::~TCardData() = default;
 void TCardData::LoadContent(BinaryReader& r, TSharedImageList& shared, bool checkVersion) {
     const uint16_t version = r.ReadWord();
     if (checkVersion) CheckVersion(version);
-    m_backImage->LoadFromStream(r);
+    {
+        TReadPlace place(r, QStringLiteral(u"背景"));
+        m_backImage->LoadFromStream(r);
+    }
     const uint16_t n = r.ReadWord();
     r.CheckAvailable(int64_t(n) * kMinObjectRecord);
     for (uint16_t i = 0; i < n; ++i) {
-        TDrawObject* object = m_objects.Add(ReadObject(r, shared));
+        TDrawObject* object = m_objects.Add(ReadObject(r, shared, i + 1));
         AttachObject(*object);
     }
 }
@@ -48,7 +51,7 @@ QByteArray SaveLibraryEntry(const TCardData& card, const TLibraryEntryInfo& info
     return bytes;
 }
 
-void LoadLibraryEntry(const QByteArray& bytes, TCardData& card, TLibraryEntryInfo& info) {
+TReadNotes LoadLibraryEntry(const QByteArray& bytes, TCardData& card, TLibraryEntryInfo& info) {
     BinaryReader r(bytes);
     if (r.Remaining() < 6 || r.ReadBytes(6) != QByteArray(kLibrarySignature, 6))
         throw EDataFileException(QStringLiteral(u"ラベルデータが不正です"));
@@ -63,4 +66,5 @@ void LoadLibraryEntry(const QByteArray& bytes, TCardData& card, TLibraryEntryInf
     }
     TSharedImageList shared;
     card.LoadContent(r, shared, true);
+    return r.Notes();
 }

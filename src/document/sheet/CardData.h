@@ -15,6 +15,7 @@
 #include "document/sheet/CardBackImage.h"
 #include "document/objects/DrawObjList.h"
 #include "foundation/Coordinate.h"
+#include "foundation/ReadNotes.h"
 
 #include <QByteArray>
 
@@ -69,4 +70,8 @@ struct TLibraryEntryInfo {
 QByteArray SaveLibraryEntry(const TCardData& card, const TLibraryEntryInfo& info);
 // Reads one label-library entry into an empty card. Another signature raises
 // EDataFileException "ラベルデータが不正です", a newer version "データのバージョンが違います".
-void LoadLibraryEntry(const QByteArray& bytes, TCardData& card, TLibraryEntryInfo& info);
+// Answers what was kept unread (undecodable text, damaged pictures), which the caller shows with
+// LibraryEntryNotice once the entry is open; saved again, the entry keeps those bytes.
+TReadNotes LoadLibraryEntry(const QByteArray& bytes, TCardData& card, TLibraryEntryInfo& info);
+// The notice for what LoadLibraryEntry kept ("" when nothing).
+inline QString LibraryEntryNotice(const TReadNotes& notes) { return notes.Message(QStringLiteral(u"ラベルライブラリの項目")); }

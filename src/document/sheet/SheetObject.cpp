@@ -221,7 +221,10 @@ bool TSheetObject::SaveAs(const QString& fileName) {
 // Loading
 
 void TSheetObject::loadRecord(BinaryReader& r) {
-    m_paperType = TPaperType::ReadPaperType(r);
+    {
+        TReadPlace place(r, QStringLiteral(u"用紙情報"));
+        m_paperType = TPaperType::ReadPaperType(r);
+    }
     const uint32_t flags = static_cast<uint32_t>(r.ReadInteger());
     Landscape = flags & sheet_flags::Landscape;
     SeparateFaces = flags & sheet_flags::SeparateFaces;
@@ -244,9 +247,16 @@ void TSheetObject::loadRecord(BinaryReader& r) {
     r.CheckAvailable(n * (BackSide ? 2 : 1) * kMinCardRecord);
 
     TSharedImageList shared;
-    for (int i = 0; i < n; ++i) m_frontCards.Add(CardManager().NewCard(this)).LoadFromStream(r, shared);
+    for (int i = 0; i < n; ++i) {
+        TReadPlace place(r, QStringLiteral(u"表面 ラベル %1").arg(i + 1));
+        m_frontCards.Add(CardManager().NewCard(this)).LoadFromStream(r, shared);
+    }
     if (BackSide)
-        for (int i = 0; i < n; ++i) m_backCards.Add(CardManager().NewCard(this)).LoadFromStream(r, shared);
+        for (int i = 0; i < n; ++i) {
+            TReadPlace place(r, QStringLiteral(u"裏面 ラベル %1").arg(i + 1));
+            m_backCards.Add(CardManager().NewCard(this)).LoadFromStream(r, shared);
+        }
+    m_readNotes = r.Notes();
     LoadGuideImages();
 }
 
@@ -282,7 +292,10 @@ std::unique_ptr<TSheetObject> TSheetObject::LoadFromFile(const QString& fileName
         QFile file;
         if (const int err = OpenRegularFile(fileName, file))
             throw EFOpenError(QStringLiteral(u"ファイルを開けません") + QLatin1Char('\r') + FileErrorReason(err));
-        return ReadDocument(file, fileName);
+        std::unique_ptr<TSheetObject> sheet = ReadDocument(file, fileName);
+        // The document is open; what was kept unread is told once.
+        if (!sheet->ReadNotes().IsEmpty()) UserPrompt().Warning(sheet->ReadNotesMessage());
+        return sheet;
     } catch (const ENewerDocumentVersion& e) {
         UserPrompt().Error(e.Message());
     } catch (const Exception& e) {
@@ -305,6 +318,10 @@ bool TSheetObject::IsDocumentFile(const QString& fileName) {
     }
     file.close();
     return SheetManager().NewSheet()->IsOldFormatFile(fileName);
+}
+
+QString TSheetObject::ReadNotesMessage() const {
+    return m_readNotes.Message(QStringLiteral(u"ファイル「%1」").arg(QFileInfo(FileName).fileName()));
 }
 
 QString TSheetObject::GetTitle() const {

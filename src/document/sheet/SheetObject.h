@@ -19,6 +19,7 @@
 #include "foundation/Coordinate.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Extension.h"
+#include "foundation/ReadNotes.h"
 #include "paper/PaperDef.h"
 #include "printing/PrintingInfo.h"
 
@@ -161,7 +162,8 @@ public:
     // The document bytes (signature, version and sheet record).
     QByteArray SaveToBytes() const;
 
-    // Reads a document; any failure is shown to the user and answers none.
+    // Reads a document; any failure is shown to the user and answers none. A document that
+    // holds undecodable text or damaged pictures opens, and the user is told where they are.
     static std::unique_ptr<TSheetObject> LoadFromFile(const QString& fileName);
     // Reads a document from a device (signature on); throws on failure. fileName is stored
     // as FileName and handed to the old-format reader.
@@ -173,6 +175,13 @@ public:
     // The file name without folder and extension, or "無題" with "(source の複製)" for a copy;
     // "(アドイン印刷用)" is appended for a sheet made for add-in printing.
     QString GetTitle() const;
+
+    // What the file held that could not be read but was kept (text bytes that are no CP932
+    // characters, pictures that do not decode), with their places; saving writes them back
+    // unchanged. Empty for a new sheet.
+    const TReadNotes& ReadNotes() const { return m_readNotes; }
+    // The notice LoadFromFile shows for them.
+    QString ReadNotesMessage() const;
 
     // Prints every label of page k of one side into output; each card's context gets the merge
     // record it shows (see PrintFaces).
@@ -232,4 +241,5 @@ private:
     TCardObjList m_frontCards;
     TCardObjList m_backCards;
     TCoordValue m_bleed;
+    TReadNotes m_readNotes;
 };
