@@ -323,6 +323,7 @@ QWidget* TLabelBackDlg::makeOtherPage() {
 void TLabelBackDlg::SetOtherFolder(const QString& folder) {
     m_folder = folder;
     const QModelIndex index = m_folderModel->index(folder);
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_folderView->expand(up);
     m_folderView->setCurrentIndex(index);
     m_folderView->scrollTo(index);
     refreshFiles();
