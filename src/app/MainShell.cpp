@@ -2,7 +2,10 @@
 
 #include "document/sheet/PrintedSide.h"
 #include "document/sheet/SheetObject.h"
+#include "document/sheet/CardObject.h"
 #include "edition/PrintDocument.h"
+#include "editor/BackSetDlg.h"
+#include "editor/GuideGridDlg.h"
 #include "foundation/Environ.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/EnvironDlg.h"
@@ -61,6 +64,25 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     QAction* quit = file->addAction(QStringLiteral(u"終了(&X)"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
 
+    // The grid, guides and background of the current card (card 0 until the sheet view chooses one).
+    QMenu* edit = menuBar()->addMenu(QStringLiteral(u"編集(&E)"));
+    m_cardActions = {
+        edit->addAction(QStringLiteral(u"グリッドの設定(&G)..."), this, [this] {
+            if (m_sheet && EditGrid(*m_sheet, this)) showSide();
+        }),
+        edit->addAction(QStringLiteral(u"ｶﾞｲﾄﾞﾊﾞｰの設定(&U)..."), this, [this] {
+            TLabelGeometry g;
+            if (TCardObject* card = currentCard()) {
+                card->GetGeometry(g);
+                EditGuides(*m_sheet, {g.Width, g.Height}, {g.InnerX, g.InnerY}, this);
+            }
+        }),
+        edit->addAction(QStringLiteral(u"ラベル柄(&B)..."), this, [this] {
+            if (TCardObject* card = currentCard(); card && EditLabelBackground(*card, this)) showSide();
+        }),
+    };
+    for (QAction* a : m_cardActions) a->setEnabled(false);
+
     QMenu* view = menuBar()->addMenu(QStringLiteral(u"表示(&V)"));
     auto* sides = new QActionGroup(this);
     m_front = view->addAction(QStringLiteral(u"表面(&F)"), this, [this] { m_showBack = false; showSide(); });
@@ -105,10 +127,17 @@ bool TMainShell::OpenDocument(const QString& fileName) {
     m_front->setChecked(true);
     m_back->setEnabled(m_sheet->BackSide);
     m_print->setEnabled(true);
+    for (QAction* a : m_cardActions) a->setEnabled(currentCard() != nullptr);
     setWindowTitle(m_sheet->GetTitle() + QStringLiteral(u" - ") + QApplication::applicationDisplayName());
     m_paperLabel->setText(m_sheet->PaperType()->Group + QStringLiteral(u" / ") + m_sheet->PaperType()->Name);
     showSide();
     return true;
+}
+
+TCardObject* TMainShell::currentCard() {
+    if (!m_sheet) return nullptr;
+    TCardObjList& cards = m_showBack && m_sheet->BackSide ? m_sheet->BackCards() : m_sheet->FrontCards();
+    return cards.Count() > 0 ? &cards.Items(0) : nullptr;
 }
 
 void TMainShell::openClicked() {

@@ -6,12 +6,14 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
 class QPrinter;
 class QScrollArea;
 class TEnviron;
+class TCardObject;
 class TSheetObject;
 
 class TMainShell : public QMainWindow {
@@ -38,6 +40,8 @@ private:
     void printClicked();
     void showSide();
     void setZoom(int percent);
+    // The card the edit menu's dialogs act on.
+    TCardObject* currentCard();
 
     TEnviron& m_environ;
     std::unique_ptr<TSheetObject> m_sheet;
@@ -47,6 +51,7 @@ private:
     QAction* m_front;
     QAction* m_back;
     QAction* m_print;
+    std::vector<QAction*> m_cardActions;
     bool m_showBack = false;
     int m_zoomPercent = 100;
 };
