@@ -82,6 +82,9 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
         }),
     };
     for (QAction* a : m_cardActions) a->setEnabled(false);
+    m_cardActions[0]->setObjectName(QStringLiteral("GridAction"));
+    m_cardActions[1]->setObjectName(QStringLiteral("GuideAction"));
+    m_cardActions[2]->setObjectName(QStringLiteral("BackAction"));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral(u"表示(&V)"));
     auto* sides = new QActionGroup(this);

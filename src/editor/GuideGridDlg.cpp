@@ -259,8 +259,14 @@ void TGuideSetDlg::Load(const TSheetObject& sheet, TCoordPoint extent, TCoordPoi
 
 void TGuideSetDlg::refresh() {
     m_refreshing = true;
-    m_list->clear();
-    m_list->addItems(m_logic.Items());
+    // The list is rebuilt only when its entries changed: a click that first ends an edit must
+    // still find the entry it pressed.
+    QStringList shown;
+    for (int i = 0; i < m_list->count(); ++i) shown << m_list->item(i)->text();
+    if (shown != m_logic.Items()) {
+        m_list->clear();
+        m_list->addItems(m_logic.Items());
+    }
     m_list->setCurrentRow(m_logic.Selected());
     m_editor->SetOffset(m_logic.Offset());
     m_editor->SetValue(m_logic.EditorEnabled() ? &m_logic.Value : nullptr);

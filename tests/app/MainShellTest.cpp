@@ -14,6 +14,9 @@
 #include "paper/PaperDef.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QLabel>
@@ -126,4 +129,31 @@ TEST_F(MainShellTest, PrintingToAFileFromQtsDialogWritesEveryCopy) {
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     // Two pages (one per copy) in one file.
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2) << "pages";
+}
+
+TEST_F(MainShellTest, TheEditMenuSetsTheGridOfTheOpenDocument) {
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TMainShell shell(environ);
+    auto* grid = shell.findChild<QAction*>(QStringLiteral("GridAction"));
+    auto* back = shell.findChild<QAction*>(QStringLiteral("BackAction"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(grid->isEnabled()) << "no document yet";
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    EXPECT_TRUE(grid->isEnabled());
+    EXPECT_TRUE(back->isEnabled());
+
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral(u"グリッドの設定"));
+        QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("DispGridSelectItem0")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        answered = true;
+    });
+    grid->trigger();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(shell.Sheet()->ShowGrid);
+    EXPECT_TRUE(shell.Sheet()->Modified);
 }

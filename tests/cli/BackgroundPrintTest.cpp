@@ -9,6 +9,7 @@
 #include "paper/PaperDef.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -35,13 +36,18 @@ TEST(BackgroundPrint, APicturePostcardWithBleedReachesThePaperEdge) {
     TPaperType* postcard = group->Find(u"MH-1001 ハガキ 1面 100×148mm"_s);
     ASSERT_NE(postcard, nullptr);
 
-    // A picture in four coloured quarters, so that a stretched and a cropped one differ.
-    QImage picture(200, 296, QImage::Format_RGB32);
+    // A picture of the drawing area's proportions (106 × 154 mm) in four coloured quarters
+    // with a black frame 2 mm wide: the frame lies wholly in the 3 mm bleed that is cut off,
+    // so the paper's edges show the quarters.
+    QImage picture(1060, 1540, QImage::Format_RGB32);
     const QRgb quarters[4] = {qRgb(230, 40, 40), qRgb(40, 160, 60), qRgb(40, 70, 220), qRgb(240, 200, 30)};
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, quarters[(y >= 148) * 2 + (x >= 100)]);
-    const QString jpeg = dir.filePath(u"背景.jpg"_s);
-    ASSERT_TRUE(picture.save(jpeg, "JPG", 100));
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool frame = x < 20 || y < 20 || x >= picture.width() - 20 || y >= picture.height() - 20;
+            picture.setPixel(x, y, frame ? qRgb(0, 0, 0) : quarters[(y >= 770) * 2 + (x >= 530)]);
+        }
+    const QString jpeg = dir.filePath(u"背景.bmp"_s);
+    ASSERT_TRUE(picture.save(jpeg, "BMP"));
 
     auto sheet = SheetManager().NewSheet();
     sheet->SetPaper(postcard->Clone(), false, false, false);
@@ -58,24 +64,34 @@ TEST(BackgroundPrint, APicturePostcardWithBleedReachesThePaperEdge) {
     ASSERT_TRUE(raster.waitForFinished(120000));
     const QImage page(dir.filePath(u"page.png"_s));
     ASSERT_FALSE(page.isNull());
+    if (const QByteArray out = qgetenv("MB_GRAB_DIR"); !out.isEmpty()) {
+        page.save(QString::fromLocal8Bit(out) + u"/postcard-background.png"_s);
+        QFile::copy(pdf, QString::fromLocal8Bit(out) + u"/postcard-background.pdf"_s);
+    }
     // 100 × 148 mm at 100 dpi.
     EXPECT_NEAR(page.width(), 394, 2);
     EXPECT_NEAR(page.height(), 583, 2);
-    const int w = page.width() - 1, h = page.height() - 1;
+    // The PDF page is 284 × 419 pt: Qt rounds the page to whole points, so it is 0.19 mm
+    // wider than the postcard and its last column lies partly beyond the paper; the right
+    // edge is probed half a millimetre inside.
+    const int w = page.width() - 3, h = page.height() - 1;
     struct Probe {
         int x, y, quarter;
     };
-    // The outermost pixels of each corner and the middle of each edge, inside its quarter.
+    // The outermost pixels of each corner and the middle of each edge, inside its quarter
+    // (the rasteriser blends the outermost pixels a little: white paper or the black frame
+    // would be far outside the tolerance).
     for (const Probe& p : {Probe{0, 0, 0}, Probe{w, 0, 1}, Probe{0, h, 2}, Probe{w, h, 3}, Probe{w / 4, 0, 0},
                            Probe{w, h / 4, 1}, Probe{w / 4, h, 2}, Probe{0, h * 3 / 4, 2}}) {
         const QColor c(page.pixel(p.x, p.y));
         const QColor want(quarters[p.quarter]);
-        EXPECT_NEAR(c.red(), want.red(), 12) << p.x << "," << p.y;
-        EXPECT_NEAR(c.green(), want.green(), 12) << p.x << "," << p.y;
-        EXPECT_NEAR(c.blue(), want.blue(), 12) << p.x << "," << p.y;
+        EXPECT_NEAR(c.red(), want.red(), 24) << p.x << "," << p.y;
+        EXPECT_NEAR(c.green(), want.green(), 24) << p.x << "," << p.y;
+        EXPECT_NEAR(c.blue(), want.blue(), 24) << p.x << "," << p.y;
     }
 }
 
 }  // namespace
 
 #endif
+
