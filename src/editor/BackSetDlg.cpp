@@ -23,8 +23,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -292,6 +294,10 @@ QWidget* TLabelBackDlg::makeOtherPage() {
     m_folderView->setModel(m_folderModel);
     for (int c = 1; c < m_folderModel->columnCount(); ++c) m_folderView->hideColumn(c);
     m_folderView->header()->hide();
+    // Deep folders scroll sideways instead of cutting their names.
+    m_folderView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_folderView->header()->setStretchLastSection(false);
+    m_folderView->setIndentation(12);
     m_filter = new QComboBox(page);
     m_filter->setObjectName(QStringLiteral("FilterComboBox"));
     m_filter->addItems(BackFilterNames());
@@ -314,6 +320,11 @@ QWidget* TLabelBackDlg::makeOtherPage() {
                 m_folder = m_folderModel->filePath(index);
                 refreshFiles();
             });
+    // The model reads folders in the background: the tree opens at the folder once its
+    // parents are known.
+    connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (m_folder.startsWith(loaded)) revealFolder();
+    });
     connect(m_filter, &QComboBox::currentIndexChanged, this, &TLabelBackDlg::refreshFiles);
     connect(m_files, &QListWidget::currentItemChanged, this, &TLabelBackDlg::updateOk);
     connect(m_files, &QListWidget::itemDoubleClicked, this, &TLabelBackDlg::Paste);
@@ -321,12 +332,22 @@ QWidget* TLabelBackDlg::makeOtherPage() {
 }
 
 void TLabelBackDlg::SetOtherFolder(const QString& folder) {
-    m_folder = folder;
-    const QModelIndex index = m_folderModel->index(folder);
-    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_folderView->expand(up);
-    m_folderView->setCurrentIndex(index);
-    m_folderView->scrollTo(index);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    m_folder = canonical.isEmpty() ? folder : canonical;
+    revealFolder();
     refreshFiles();
+}
+
+void TLabelBackDlg::revealFolder() {
+    const QModelIndex index = m_folderModel->index(m_folder);
+    if (!index.isValid()) return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_folderView->expand(up);
+    const QSignalBlocker quiet(m_folderView->selectionModel());
+    m_folderView->setCurrentIndex(index);
+    // Scrolled once the tree has its size.
+    QTimer::singleShot(0, m_folderView, [view = m_folderView, index = QPersistentModelIndex(index)] {
+        if (index.isValid()) view->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    });
 }
 
 void TLabelBackDlg::refreshFiles() {
@@ -346,7 +367,10 @@ void TLabelBackDlg::ShowTab(int tab) {
     }
     m_pages->setCurrentIndex(tab);
     m_scan->setVisible(tab != kColorTab);
-    if (tab == kOtherTab) m_files->setCurrentItem(nullptr);
+    if (tab == kOtherTab) {
+        m_files->setCurrentItem(nullptr);
+        revealFolder();
+    }
     updateOk();
 }
 

@@ -106,6 +106,8 @@ private:
     QWidget* makeColorPage();
     QWidget* makeOtherPage();
     void refreshFiles();
+    // Opens the folder tree at m_folder and selects it.
+    void revealFolder();
     void updateOk();
 
     QTabBar* m_tabs;

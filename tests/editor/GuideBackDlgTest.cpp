@@ -17,14 +17,18 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
 void Shot(QWidget& w, const char* name) {
     const QString dir = qEnvironmentVariable("MB_SCREENSHOT_DIR");
     w.show();
-    QTest::qWait(50);
+    QTest::qWait(300);
     if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
 }
 
@@ -57,6 +61,24 @@ TEST(GuideLineDlg, CancelAfterTypingOkUnchangedAndDelete) {
         QTest::mouseClick(Find(dialog, c.button), Qt::LeftButton);
         EXPECT_EQ(dialog.GuideResult(), c.result) << c.button;
         if (c.result == kGuideMoved) EXPECT_EQ(dialog.Logic().Value.Value, 2300);
+    }
+}
+
+TEST(GuideLineDlg, TheGuideMovesOnlyOnOk) {
+    TScriptedPrompt prompt;
+    for (const char* button : {"CancelBtn", "OKBtn"}) {
+        TCoordValue guide{1300};
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TGuideLineDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            Type(dialog->Editor().Edit(), QStringLiteral("20"));
+            EXPECT_TRUE(dialog->Editor().Validate());
+            QTest::mouseClick(Find(*dialog, button), Qt::LeftButton);
+        });
+        const int answer = EditGuideLine(QPoint(300, 300), guide, 9600, 300);
+        const bool ok = QByteArray(button) == "OKBtn";
+        EXPECT_EQ(answer, ok ? kGuideMoved : kGuideUnchanged) << button;
+        EXPECT_EQ(guide.Value, ok ? 2300 : 1300) << button;
     }
 }
 
@@ -158,6 +180,27 @@ TEST(LabelBackDlg, ColourTabAndOtherFolder) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Kind(), TCardBackImage::kColor);
     EXPECT_EQ(result->Color(), RGBColor(182, 221, 254));
+}
+
+TEST(LabelBackDlg, APictureThatCannotBeLoadedKeepsThePickerOpen) {
+    TScriptedPrompt prompt;
+    QTemporaryDir dir;
+    QFile broken(dir.filePath(QStringLiteral(u"壊れた.jpg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    TLabelBackDlg picker;
+    picker.SetOtherFolder(dir.path());
+    picker.ShowTab(TLabelBackDlg::kOtherTab);
+    picker.show();
+    auto* files = Find<QListWidget>(picker, "OtherButtons");
+    ASSERT_EQ(files->count(), 1);
+    files->setCurrentRow(0);
+    EXPECT_TRUE(Find(picker, "OKBtn")->isEnabled());
+    picker.Paste();
+    EXPECT_EQ(prompt.Log().size(), 1u);
+    EXPECT_FALSE(picker.TakeResult());
+    EXPECT_TRUE(picker.isVisible());
 }
 
 }  // namespace
