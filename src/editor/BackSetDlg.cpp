@@ -325,6 +325,10 @@ QWidget* TLabelBackDlg::makeOtherPage() {
     connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
         if (m_folder.startsWith(loaded)) revealFolder();
     });
+    // Its delayed sorting moves rows under a fixed scroll position: keep the chosen folder in view.
+    connect(m_folderModel, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (m_folderView->currentIndex().isValid()) m_folderView->scrollTo(m_folderView->currentIndex());
+    });
     connect(m_filter, &QComboBox::currentIndexChanged, this, &TLabelBackDlg::refreshFiles);
     connect(m_files, &QListWidget::currentItemChanged, this, &TLabelBackDlg::updateOk);
     connect(m_files, &QListWidget::itemDoubleClicked, this, &TLabelBackDlg::Paste);
