@@ -6,7 +6,10 @@
 #include "document/sheet/PrintedSide.h"
 #include "editor/ClipboardTransfer.h"
 #include "document/sheet/SheetObject.h"
+#include "document/sheet/CardObject.h"
 #include "edition/PrintDocument.h"
+#include "editor/BackSetDlg.h"
+#include "editor/GuideGridDlg.h"
 #include "foundation/Environ.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/EnvironDlg.h"
@@ -75,6 +78,28 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral(u"終了(&X)"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
+
+    // The grid, guides and background of the current card (card 0 until the sheet view chooses one).
+    QMenu* edit = menuBar()->addMenu(QStringLiteral(u"編集(&E)"));
+    m_cardActions = {
+        edit->addAction(QStringLiteral(u"グリッドの設定(&G)..."), this, [this] {
+            if (m_sheet && EditGrid(*m_sheet, this)) showSide();
+        }),
+        edit->addAction(QStringLiteral(u"ｶﾞｲﾄﾞﾊﾞｰの設定(&U)..."), this, [this] {
+            TLabelGeometry g;
+            if (TCardObject* card = currentCard()) {
+                card->GetGeometry(g);
+                EditGuides(*m_sheet, {g.Width, g.Height}, {g.InnerX, g.InnerY}, this);
+            }
+        }),
+        edit->addAction(QStringLiteral(u"ラベル柄(&B)..."), this, [this] {
+            if (TCardObject* card = currentCard(); card && EditLabelBackground(*card, this)) showSide();
+        }),
+    };
+    for (QAction* a : m_cardActions) a->setEnabled(false);
+    m_cardActions[0]->setObjectName(QStringLiteral("GridAction"));
+    m_cardActions[1]->setObjectName(QStringLiteral("GuideAction"));
+    m_cardActions[2]->setObjectName(QStringLiteral("BackAction"));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral(u"表示(&V)"));
     auto* sides = new QActionGroup(this);
@@ -146,6 +171,7 @@ void TMainShell::ShowDocument(std::unique_ptr<TSheetObject> sheet) {
     m_front->setChecked(true);
     m_back->setEnabled(m_sheet->BackSide);
     m_print->setEnabled(true);
+    for (QAction* a : m_cardActions) a->setEnabled(currentCard() != nullptr);
     setWindowTitle(m_sheet->GetTitle() + QStringLiteral(u" - ") + QApplication::applicationDisplayName());
     m_paperLabel->setText(m_sheet->PaperType()->Group + QStringLiteral(u" / ") + m_sheet->PaperType()->Name);
     showSide();
@@ -153,6 +179,13 @@ void TMainShell::ShowDocument(std::unique_ptr<TSheetObject> sheet) {
 
 void TMainShell::newClicked() {
     if (auto sheet = RunNewSheetDialog(this)) ShowDocument(std::move(sheet));
+}
+
+TCardObject* TMainShell::currentCard() {
+    if (!m_sheet) return nullptr;
+    if (TCardObject* card = m_unit->Card()) return card;  // the label chosen in the sheet view
+    TCardObjList& cards = m_showBack && m_sheet->BackSide ? m_sheet->BackCards() : m_sheet->FrontCards();
+    return cards.Count() > 0 ? &cards.Items(0) : nullptr;
 }
 
 void TMainShell::openClicked() {

@@ -7,12 +7,14 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
 class QPrinter;
 class TEnviron;
 class TInterfacedSheetEditor;
+class TCardObject;
 class TSheetObject;
 class TShellEditingUnit;
 
@@ -45,6 +47,8 @@ private:
     void showSide();
     void setZoom(int magnification);
     void showStatus();
+    // The card the edit menu's dialogs act on.
+    TCardObject* currentCard();
 
     TEnviron& m_environ;
     std::unique_ptr<TSheetObject> m_sheet;
@@ -54,5 +58,6 @@ private:
     QAction* m_front;
     QAction* m_back;
     QAction* m_print;
+    std::vector<QAction*> m_cardActions;
     bool m_showBack = false;
 };

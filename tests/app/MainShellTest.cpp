@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
@@ -183,4 +185,31 @@ TEST_F(MainShellTest, NewDocumentFromTheProductNumber) {
     EXPECT_EQ(window.Sheet()->PaperType()->LabelCount(), 12);
     EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral(u"無題")));
     EXPECT_TRUE(prompt.Log().empty());
+}
+
+TEST_F(MainShellTest, TheEditMenuSetsTheGridOfTheOpenDocument) {
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TMainShell shell(environ);
+    auto* grid = shell.findChild<QAction*>(QStringLiteral("GridAction"));
+    auto* back = shell.findChild<QAction*>(QStringLiteral("BackAction"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(grid->isEnabled()) << "no document yet";
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    EXPECT_TRUE(grid->isEnabled());
+    EXPECT_TRUE(back->isEnabled());
+
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral(u"グリッドの設定"));
+        QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("DispGridSelectItem0")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        answered = true;
+    });
+    grid->trigger();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(shell.Sheet()->ShowGrid);
+    EXPECT_TRUE(shell.Sheet()->Modified);
 }
