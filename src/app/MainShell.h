@@ -9,7 +9,6 @@
 
 class QAction;
 class QLabel;
-class QPrinter;
 class QScrollArea;
 class TEnviron;
 class TSheetObject;
@@ -24,18 +23,16 @@ public:
     bool OpenDocument(const QString& fileName);
     const TSheetObject* Sheet() const { return m_sheet.get(); }
     TSheetObject* Sheet() { return m_sheet.get(); }
-    // Prints the open document with its print settings on a printer set up by Qt's print
-    // dialog (a queue or a PDF file); answers the pages printed per copy and side, 0 after a
-    // failure (shown) or a cancel.
-    int PrintOn(QPrinter& printer);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void openClicked();
-    // Prints the open document with its print settings on the printer chosen in Qt's dialog.
+    // The sheet print dialog for the open document.
     void printClicked();
+    // The print preview of the open document with its print settings.
+    void previewClicked();
     void showSide();
     void setZoom(int percent);
 
@@ -47,6 +44,7 @@ private:
     QAction* m_front;
     QAction* m_back;
     QAction* m_print;
+    QAction* m_preview;
     bool m_showBack = false;
     int m_zoomPercent = 100;
 };

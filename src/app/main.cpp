@@ -14,6 +14,7 @@
 #include "foundation/LBLEnviron.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
+#include "printing/PreviewLogic.h"
 #include "printing/PrinterControl.h"
 #include "printing/ui/PrinterControlQt.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     RegisterNumberingPanelForms();
     TLBLEnviron environ;
     environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
+    environ.AddExtension(std::make_unique<TEnvPreviewerExt>());  // "PreviewWin…", "PreviewDPI"
     environ.Load();
     SetEnviron(&environ);
     TMainShell window(environ);
