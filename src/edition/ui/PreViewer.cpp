@@ -64,6 +64,11 @@ void TPaperPreviewBox::SetPage(std::shared_ptr<IGraphicsPlayback> page) {
     m_panel->update();
 }
 
+void TPaperPreviewBox::SetOrigin(TFloatPoint mm) {
+    m_origin = mm;
+    m_panel->update();
+}
+
 void TPaperPreviewBox::SetDpi(int dpi) {
     m_dpi = ClampPreviewDpi(dpi);
     m_panel->resize(PreviewPanelSize(m_paper, m_dpi));
@@ -79,7 +84,7 @@ void TPaperPreviewBox::paintPanel(QPainter& painter, const QRect& rect) {
     TCanvas canvas(painter, true);
     canvas.SetResolution(m_dpi, m_dpi);
     const TRect clip{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
-    m_page->playBack(canvas, TDeviceScale{float(m_dpi), float(m_dpi)}, &clip, TFloatPoint{0, 0});
+    m_page->playBack(canvas, TDeviceScale{float(m_dpi), float(m_dpi)}, &clip, m_origin);
 }
 
 QImage TPaperPreviewBox::Render() const {
@@ -187,6 +192,8 @@ TPreViewer::TPreViewer(IPrintDocument& document, IPrintRunner* runner, QWidget* 
     m_back->setObjectName(QStringLiteral("BackBox"));
     for (TPaperPreviewBox* box : {m_front, m_back}) {
         box->SetPaperSize(document.GetPaperSize());
+        const TPrintingInfo& info = document.GetPrintingInfo();
+        box->SetOrigin(TFloatPoint{info.leftAdjust->Value / 100.f, info.topAdjust->Value / 100.f});
         box->OnZoom = [this](int dpi) { SetDpi(dpi); };
     }
     auto* boxes = new QHBoxLayout;

@@ -26,6 +26,9 @@ public:
 
     void SetPaperSize(QSizeF mm);
     void SetPage(std::shared_ptr<IGraphicsPlayback> page);
+    // Where the page's origin lies on the paper (mm): the print settings' adjustments, so the
+    // preview shows the page where the printer puts it.
+    void SetOrigin(TFloatPoint mm);
     IGraphicsPlayback* Page() const { return m_page.get(); }
     int Dpi() const { return m_dpi; }
     void SetDpi(int dpi);
@@ -46,6 +49,7 @@ private:
     QWidget* m_panel;
     std::shared_ptr<IGraphicsPlayback> m_page;
     QSizeF m_paper{210, 297};
+    TFloatPoint m_origin{0, 0};
     int m_dpi = 96;
     bool m_dragging = false;
     QPoint m_dragStart;

@@ -29,6 +29,26 @@
 std::function<bool(TPrintDlg&)> TPrintDlg::RecordSelectionHook;
 
 namespace {
+// Passes everything on and notes whether an error was shown (a failed run, not a stop).
+class TErrorWatchPrompt : public IUserPrompt {
+public:
+    explicit TErrorWatchPrompt(IUserPrompt& inner) : m_inner(inner) {}
+    bool ErrorShown = false;
+    void Error(const QString& m) override {
+        ErrorShown = true;
+        m_inner.Error(m);
+    }
+    void Warning(const QString& m) override { m_inner.Warning(m); }
+    void Information(const QString& m) override { m_inner.Information(m); }
+    TPromptAnswer YesNo(const QString& m, TPromptAnswer d) override { return m_inner.YesNo(m, d); }
+    TPromptAnswer YesNoCancel(const QString& m, TPromptAnswer d) override { return m_inner.YesNoCancel(m, d); }
+    TPromptAnswer YesAllNoAllCancel(const QString& m, TPromptAnswer d) override { return m_inner.YesAllNoAllCancel(m, d); }
+    TPromptAnswer OkCancel(const QString& m, TPromptAnswer d) override { return m_inner.OkCancel(m, d); }
+
+private:
+    IUserPrompt& m_inner;
+};
+
 template <class W>
 W* named(W* w, const char* name) {
     w->setObjectName(QString::fromLatin1(name));
@@ -293,16 +313,16 @@ int TPrintDlg::RunPrint(IPrintDocument& document) {
         if (m_logic.FileName.isEmpty() && !chooseFile()) return 0;
         TPdfPrinterDevice device(m_logic.FileName, document.GetPaperSize(), 600);
         device.KeepPagesOnAbort = true;
-        TPrintingDlg progress(device, m_prompt, this);
+        TErrorWatchPrompt prompt(m_prompt);
+        TPrintingDlg progress(device, prompt, this);
         progress.Commander().JobTitle = m_logic.Sheet().GetTitle();
         // A cancel waits for the page being printed, so the file never ends on half a page.
         progress.Commander().StopWithinPage = false;
         if (OnRunStarted) OnRunStarted(progress);
         const int result = progress.RunPrint(document);
-        const bool userStopped = !progress.Commander().KeepPrinting();
         // A stop by the user (Cancel, or at the turn-over question) keeps the pages done; an
         // error leaves the file that was there before.
-        const bool keep = result > 0 || userStopped || !device.Aborted();
+        const bool keep = result > 0 || !prompt.ErrorShown;
         try {
             if (keep && device.PageCount() > 0) device.Finish();
         } catch (const Exception& e) {
