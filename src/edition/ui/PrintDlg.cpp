@@ -104,6 +104,7 @@ void TPrintDlg::buildForm() {
     auto* adjust = new QGridLayout;
     auto* topPanel = named(new QWidget(modeBox), "TopAdjustPanel");
     auto* leftPanel = named(new QWidget(modeBox), "LeftAdjustPanel");
+    for (QWidget* panel : {topPanel, leftPanel}) panel->setMinimumSize(130, 26);
     m_topAdjust = new TCoordEditor(topPanel, TCoordEditor::AllowNegative);
     m_leftAdjust = new TCoordEditor(leftPanel, TCoordEditor::AllowNegative);
     adjust->addWidget(new QLabel(QStringLiteral(u"調整 下方向"), modeBox), 0, 0);

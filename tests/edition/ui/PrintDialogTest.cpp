@@ -230,6 +230,7 @@ TEST_F(PrintDialogTest, ThePreviewEqualsThePdfPrintedFromTheSameDialog) {
         pages[0].save(QString::fromLocal8Bit(out) + u"/pdf-150.png"_s);
     }
     EXPECT_LT(differ, total / 1000) << differ << " of " << total << " pixels differ";
+    RecordProperty("DifferingPixels", std::to_string(differ));
     // The red label really is there, 2.5 mm to the right of its place (+ 2 mm print margin).
     const int x = int((10 - 2 + 2.5 + 1) * 150 / 25.4), y = int(40 * 150 / 25.4);
     EXPECT_EQ(QColor(preview.pixel(x, y)), QColor(255, 0, 0));
