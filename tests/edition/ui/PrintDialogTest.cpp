@@ -14,6 +14,9 @@
 #include "graphics/Color.h"
 #include "paper/PaperDef.h"
 #include "printing/PreviewLogic.h"
+#include "printing/CupsFixture.h"
+#include "printing/PrinterControl.h"
+#include "printing/ui/PrinterControlQt.h"
 #include "printing/RecordingPrinterDevice.h"
 
 #include <QApplication>
@@ -278,7 +281,9 @@ TEST_F(PrintDialogTest, CancelInTheMiddleOfA50PagePrintKeepsThePagesDoneAndTheDi
     dialog.OnRunStarted = [&](TPrintingDlg& progress) {
         progress.OnProgressShown = [&](int64_t done, int64_t total) {
             EXPECT_EQ(total, 50);
-            if (done == 0) EXPECT_TRUE(Find<QWidget>(progress, "BitmapGauge")->isHidden()) << "normal printing";
+            if (done == 0) {
+                EXPECT_TRUE(Find<QWidget>(progress, "BitmapGauge")->isHidden()) << "normal printing";
+            }
             if (done == 25) {
                 sawGauge = Find<QProgressBar>(progress, "PageGauge")->value() == 50 && progress.isVisible();
                 Grab(progress, u"progress-25-of-50.png"_s);
@@ -334,4 +339,42 @@ TEST_F(PrintDialogTest, AFullPrintClosesTheDialogAndAFailedOneDoesNot) {
         ASSERT_EQ(Prompt.Log().size(), 1u);
         EXPECT_EQ(Prompt.Log()[0].Kind, u"error"_s);
     }
+}
+
+TEST_F(PrintDialogTest, PrintingOnAQueueStoresThePrinterAndTheNextOpeningRestoresIt) {
+    MB_REQUIRE_CUPS(cups);
+    auto system = std::make_shared<TQtPrinterSystem>();
+    TPrinterControl control(system, Prompt);
+    ASSERT_EQ(control.Device(), u"MB-Test"_s);
+    {
+        TPrintDlg dialog(Sheet, &control, Prompt);
+        dialog.Setup();
+        EXPECT_FALSE(dialog.Logic().ToFile());
+        EXPECT_EQ(Find<QLabel>(dialog, "PrinterLabel")->text(), u"MB-Test [file:/dev/null]"_s);
+        EXPECT_TRUE(Find<QWidget>(dialog, "SetupBtn")->isEnabled());
+        EXPECT_FALSE(Find<QWidget>(dialog, "FileEdit")->isEnabled());
+        dialog.show();
+        Prompt.Answer(TPromptAnswer::Yes);  // the paper check's last question: start printing
+        Find<QPushButton>(dialog, "PrintBtn")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << Prompt.Messages().join(u" / "_s).toStdString();
+        dialog.Finish(dialog.result() == QDialog::Accepted);
+    }
+    const TPrintingInfo& info = Sheet.PrintingInfo;
+    EXPECT_TRUE(info.printerStored);
+    EXPECT_EQ(info.device, u"MB-Test"_s);
+    ASSERT_NE(info.DevMode(), nullptr);
+    ASSERT_GE(Prompt.Log().size(), 1u);
+    EXPECT_EQ(Prompt.Log().back().Message, TPrinterControl::StartQuestion());
+
+    // Another printer is current; the sheet's printer comes back when the dialog opens.
+    Prompt.Clear();
+    const TPrinterList& printers = control.EnumPrinters();
+    for (int i = 0; i < printers.Count(); ++i)
+        if (printers.Items(i).device == u"MB-PDF"_s) control.RestorePrinter(printers.Items(i).device, printers.Items(i).driver, printers.Items(i).port, nullptr);
+    ASSERT_EQ(control.Device(), u"MB-PDF"_s);
+    TPrintDlg dialog(Sheet, &control, Prompt);
+    dialog.Setup();
+    EXPECT_TRUE(Prompt.Log().empty()) << Prompt.Messages().join(u" / "_s).toStdString();
+    EXPECT_EQ(control.Device(), u"MB-Test"_s);
+    dialog.Finish(false);
 }
