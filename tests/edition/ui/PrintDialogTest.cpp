@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -377,4 +378,37 @@ TEST_F(PrintDialogTest, PrintingOnAQueueStoresThePrinterAndTheNextOpeningRestore
     EXPECT_TRUE(Prompt.Log().empty()) << Prompt.Messages().join(u" / "_s).toStdString();
     EXPECT_EQ(control.Device(), u"MB-Test"_s);
     dialog.Finish(false);
+}
+
+TEST_F(PrintDialogTest, ThePreviewRemembersItsResolutionAndWindowInTheSettingsStore) {
+    const QString file = Dir.filePath(u"settings.ini"_s);
+    TPrintDocument doc(Sheet, 1);
+    {
+        TEnviron env(file);
+        env.AddExtension(std::make_unique<TEnvPreviewerExt>());
+        env.Load();
+        TEnviron* previous = SetEnviron(&env);
+        TPreViewer viewer(doc, nullptr);
+        viewer.show();
+        viewer.resize(640, 480);
+        Find<QSpinBox>(viewer, "DPI")->setValue(300);
+        Find<QPushButton>(viewer, "CloseBtn")->click();
+        SetEnviron(previous);
+    }
+    TEnviron env(file);
+    env.AddExtension(std::make_unique<TEnvPreviewerExt>());
+    env.Load();
+    auto* ext = env.FindExtension<TEnvPreviewerExt>();
+    ASSERT_NE(ext, nullptr);
+    EXPECT_EQ(ext->Dpi, 300);
+    EXPECT_EQ(ext->Placement.Right - ext->Placement.Left, 640);
+    TEnviron* previous = SetEnviron(&env);
+    TPreViewer again(doc, nullptr);
+    EXPECT_EQ(again.FrontBox()->Dpi(), 300);
+    SetEnviron(previous);
+
+    // A value that cannot be a resolution gives the screen's.
+    env.Registry().setValue(env.GroupOf(u"Settings"_s) + u"/PreviewDPI"_s, 5000);
+    env.Load();
+    EXPECT_EQ(ext->Dpi, TEnvPreviewerExt::ScreenDpi());
 }
