@@ -222,6 +222,7 @@ TEST_F(PrintDlgLogicTest, TheAlignmentPrintDrawsEveryLabelsOutlineCornerCrossesA
     EXPECT_EQ(doc.GetPrintingInfo().copies, 1);
     EXPECT_EQ(doc.GetPrintingInfo().sides, 1);
     const QImage page = RenderPrintedSide(*doc.GetPage(0), doc.GetPaperSize(), 254);  // 10 px per mm
+    if (const QByteArray out = qgetenv("MB_GRAB_DIR"); !out.isEmpty()) page.save(QString::fromLocal8Bit(out) + u"/alignment.png"_s);
     const auto dark = [&](double xmm, double ymm) { return qGray(page.pixel(int(xmm * 10), int(ymm * 10))) < 128; };
     EXPECT_TRUE(dark(30, 10)) << "top edge of the first label";
     EXPECT_TRUE(dark(95, 20)) << "right edge of the second label";
