@@ -147,8 +147,8 @@ void TPrintDlgLogic::Choose(int index) {
         m_toFile = true;
         return;
     }
-    const TPrinterList& list = *m_printers->Printers();
-    const TPrinterName& name = list.Items(index);
+    // A copy: restoring a printer lists the printers again, replacing the list.
+    const TPrinterName name = m_printers->Printers()->Items(index);
     try {
         if (name.device != m_printers->Device()) m_printers->RestorePrinter(name.device, name.driver, name.port, nullptr);
         m_toFile = false;

@@ -369,9 +369,11 @@ TEST_F(PrintDialogTest, PrintingOnAQueueStoresThePrinterAndTheNextOpeningRestore
 
     // Another printer is current; the sheet's printer comes back when the dialog opens.
     Prompt.Clear();
-    const TPrinterList& printers = control.EnumPrinters();
+    TPrinterName pdf;
+    const TPrinterList& printers = control.EnumPrinters();  // replaced by RestorePrinter: copy the name
     for (int i = 0; i < printers.Count(); ++i)
-        if (printers.Items(i).device == u"MB-PDF"_s) control.RestorePrinter(printers.Items(i).device, printers.Items(i).driver, printers.Items(i).port, nullptr);
+        if (printers.Items(i).device == u"MB-PDF"_s) pdf = printers.Items(i);
+    control.RestorePrinter(pdf.device, pdf.driver, pdf.port, nullptr);
     ASSERT_EQ(control.Device(), u"MB-PDF"_s);
     TPrintDlg dialog(Sheet, &control, Prompt);
     dialog.Setup();
