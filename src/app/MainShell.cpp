@@ -10,6 +10,7 @@
 #include "edition/PrintDocument.h"
 #include "editor/BackSetDlg.h"
 #include "editor/GuideGridDlg.h"
+#include "edition/ui/PrintDlg.h"
 #include "foundation/Environ.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/EnvironDlg.h"
@@ -75,6 +76,9 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     m_print->setObjectName(QStringLiteral("PrintAction"));
     m_print->setShortcut(QKeySequence::Print);
     m_print->setEnabled(false);
+    m_preview = file->addAction(QStringLiteral(u"印刷プレビュー(&V)..."), this, &TMainShell::previewClicked);
+    m_preview->setObjectName(QStringLiteral("PreviewAction"));
+    m_preview->setEnabled(false);
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral(u"終了(&X)"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -172,6 +176,7 @@ void TMainShell::ShowDocument(std::unique_ptr<TSheetObject> sheet) {
     m_back->setEnabled(m_sheet->BackSide);
     m_print->setEnabled(true);
     for (QAction* a : m_cardActions) a->setEnabled(currentCard() != nullptr);
+    m_preview->setEnabled(true);
     setWindowTitle(m_sheet->GetTitle() + QStringLiteral(u" - ") + QApplication::applicationDisplayName());
     m_paperLabel->setText(m_sheet->PaperType()->Group + QStringLiteral(u" / ") + m_sheet->PaperType()->Name);
     showSide();
@@ -197,43 +202,11 @@ void TMainShell::openClicked() {
 }
 
 void TMainShell::printClicked() {
-    if (!m_sheet) return;
-    QPrinter printer(QPrinter::HighResolution);
-    TQtPrinterDevice paper(printer);
-    paper.SetPaper(PrintedPaperSize(*m_sheet));
-    TPrintingInfo& info = m_sheet->PrintingInfo;
-    printer.setCopyCount(std::max(info.copies, 1));
-    printer.setCollateCopies(info.collate);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral(u"印刷"));
-    if (dialog.exec() != QDialog::Accepted) return;
-    // The copies chosen in the dialog are made by the commander (copy by copy) or the printer.
-    info.copies = std::max(printer.copyCount(), 1);
-    info.collate = printer.collateCopies();
-    printer.setCopyCount(1);
-    PrintOn(printer);
+    if (m_sheet) ExecutePrintDialog(*m_sheet, this);
 }
 
-int TMainShell::PrintOn(QPrinter& printer) {
-    if (!m_sheet) return 0;
-    // A PDF file makes no copies itself: they are printed copy by copy.
-    if (printer.outputFormat() == QPrinter::PdfFormat) m_sheet->PrintingInfo.collate = true;
-    try {
-        TPrintDocument document(*m_sheet);
-        TQtPrinterDevice device(printer);
-        TPrintCommander commander(device, UserPrompt());
-        commander.JobTitle = m_sheet->GetTitle();
-        commander.OnProgress = [this](TPrintCommander&, int64_t done, int64_t total) {
-            statusBar()->showMessage(QStringLiteral(u"印刷中 %1 / %2").arg(done).arg(total));
-        };
-        const int pages = commander.Print(document);
-        if (pages > 0) device.Finish();
-        statusBar()->showMessage(pages > 0 ? QStringLiteral(u"印刷しました") : QStringLiteral(u"印刷を中止しました"), 5000);
-        return pages;
-    } catch (const Exception& e) {
-        UserPrompt().Error(e.Message());
-        return 0;
-    }
+void TMainShell::previewClicked() {
+    if (m_sheet) ExecutePrintPreview(*m_sheet, this);
 }
 
 void TMainShell::showSide() {

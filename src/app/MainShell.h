@@ -30,10 +30,6 @@ public:
     void ShowDocument(std::unique_ptr<TSheetObject> sheet);
     const TSheetObject* Sheet() const { return m_sheet.get(); }
     TSheetObject* Sheet() { return m_sheet.get(); }
-    // Prints the open document with its print settings on a printer set up by Qt's print
-    // dialog (a queue or a PDF file); answers the pages printed per copy and side, 0 after a
-    // failure (shown) or a cancel.
-    int PrintOn(QPrinter& printer);
     TInterfacedSheetEditor* SheetView() const { return m_sheetView; }
 
 protected:
@@ -41,9 +37,11 @@ protected:
 
 private:
     void openClicked();
-    // Prints the open document with its print settings on the printer chosen in Qt's dialog.
+    // The sheet print dialog for the open document.
     void printClicked();
     void newClicked();
+    // The print preview of the open document with its print settings.
+    void previewClicked();
     void showSide();
     void setZoom(int magnification);
     void showStatus();
@@ -59,5 +57,6 @@ private:
     QAction* m_back;
     QAction* m_print;
     std::vector<QAction*> m_cardActions;
+    QAction* m_preview;
     bool m_showBack = false;
 };

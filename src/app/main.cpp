@@ -16,6 +16,7 @@
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
 #include "paper/PaperSelect.h"
+#include "printing/PreviewLogic.h"
 #include "printing/PrinterControl.h"
 #include "printing/ui/PrinterControlQt.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     TLBLEnviron environ;
     environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.AddExtension(std::make_unique<TEnvPaperExt>());    // "DefaultPaperGroup", "DefaultPaperName"
+    environ.AddExtension(std::make_unique<TEnvPreviewerExt>());  // "PreviewWin…", "PreviewDPI"
     environ.Load();
     SetEnviron(&environ);
     TMainShell window(environ);

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-int SheetPrintPageCount(const TSheetObject& sheet) {
+int64_t SheetPrintPageCount64(const TSheetObject& sheet) {
     const TPrintingInfo& info = sheet.PrintingInfo;
     const int64_t labels = int64_t(std::max(PrintedItemCount(sheet), 0)) * std::max(info.repeatCount, 0);
     int64_t pages = labels;
@@ -15,6 +15,11 @@ int SheetPrintPageCount(const TSheetObject& sheet) {
         const int64_t perSheet = std::max(sheet.PaperType() ? sheet.PaperType()->LabelCount() : 1, 1);
         pages = (labels + perSheet - 1) / perSheet;
     }
+    return pages;
+}
+
+int SheetPrintPageCount(const TSheetObject& sheet) {
+    const int64_t pages = SheetPrintPageCount64(sheet);
     if (pages > INT32_MAX) throw Exception(QStringLiteral(u"印刷するページ数が多すぎます"));
     return static_cast<int>(pages);
 }

@@ -20,9 +20,11 @@ class TGraphicsRecorder;
 // The print margin: every label's drawing area grows by it on each side while printing.
 inline constexpr int32_t kPrintBleed = 200;
 
-// Pages (sheets of paper) per copy and side: itemCount × repeatCount for one card per label,
-// else the labels needed (itemCount × repeatCount) divided by the labels of a sheet, rounded
-// up. Exception "印刷するページ数が多すぎます" beyond 2,147,483,647.
+// Pages (sheets of paper) per copy and side, in 64 bits: itemCount × repeatCount for one card
+// per label, else the labels needed (itemCount × repeatCount) divided by the labels of a
+// sheet, rounded up.
+int64_t SheetPrintPageCount64(const TSheetObject& sheet);
+// The same for a print job; Exception "印刷するページ数が多すぎます" beyond 2,147,483,647.
 int SheetPrintPageCount(const TSheetObject& sheet);
 
 class TPrintDocument : public TSimplePrintDocument {

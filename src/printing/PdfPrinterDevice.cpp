@@ -66,6 +66,7 @@ void TPdfPrinterDevice::EndDoc() {
 void TPdfPrinterDevice::Abort() {
     m_open = false;
     m_aborted = true;
+    if (KeepPagesOnAbort) return;  // Finish writes the pages done
     m_canvas.reset();
     if (m_painter && m_painter->isActive()) m_painter->end();
     // An uncommitted safe file is discarded; the writer goes first, it writes into the file.
@@ -100,7 +101,7 @@ void TPdfPrinterDevice::DrawImage(int x, int y, const QImage& image) {
 }
 
 bool TPdfPrinterDevice::Finish() {
-    if (m_aborted || !m_file || m_pages == 0) return false;
+    if ((m_aborted && !KeepPagesOnAbort) || !m_file || m_pages == 0) return false;
     m_canvas.reset();
     if (m_painter) m_painter->end();
     m_painter.reset();

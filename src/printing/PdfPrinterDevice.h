@@ -23,8 +23,13 @@ public:
     ~TPdfPrinterDevice() override;
 
     // Writes the file; raises Exception with the system's message when it cannot. Answers
-    // false (and writes nothing) when the run was aborted or printed no page.
+    // false (and writes nothing) when the run printed no page, or was aborted while
+    // KeepPagesOnAbort is false.
     bool Finish();
+    // An aborted run keeps the pages begun before the abort: Finish writes them (the print
+    // dialog's cancel). Off by default: the command-line tool leaves the old file on any stop.
+    bool KeepPagesOnAbort = false;
+    bool Aborted() const { return m_aborted; }
     int PageCount() const { return m_pages; }
 
     void SetTitle(const QString& title) override { m_title = title; }

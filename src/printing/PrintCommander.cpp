@@ -187,22 +187,22 @@ void TPrintCommander::SetCopies(int n) { printer.SetCopies(n); }
 
 void TPrintCommander::DoProgress(int64_t done, int64_t total) {
     if (OnProgress) OnProgress(*this, done, total);
-    afterProgress();
+    afterProgress(false);
 }
 
 void TPrintCommander::DoBitmapProgress(int percent, int hundred) {
     if (OnBitmapProgress) OnBitmapProgress(*this, percent, hundred);
-    afterProgress();
+    afterProgress(true);
 }
 
 // Lets the user interface handle what is pending (a Cancel click among it); a stop asked for
 // takes effect here.
-void TPrintCommander::afterProgress() {
+void TPrintCommander::afterProgress(bool withinPage) {
     if (ProcessEvents)
         ProcessEvents();
     else if (QCoreApplication::instance())
         QCoreApplication::processEvents();
-    if (!keepPrinting) throw EAbortPrint(QStringLiteral("EAbortPrint"));
+    if (!keepPrinting && (!withinPage || StopWithinPage)) throw EAbortPrint(QStringLiteral("EAbortPrint"));
 }
 
 bool TPrintCommander::QueryAbort() {

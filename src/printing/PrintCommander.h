@@ -41,6 +41,10 @@ public:
     std::function<void()> ProcessEvents;
     // The print job's title.
     QString JobTitle;
+    // False: a stop asked for during a page takes effect only when the page is done (a PDF file
+    // that keeps the pages printed before a cancel never ends on half a page). True: also after
+    // a band of a bitmap strategy.
+    bool StopWithinPage = true;
 
     IPrinterDevice& Printer() const { return printer; }
     bool KeepPrinting() const { return keepPrinting; }
@@ -61,7 +65,7 @@ private:
     void printAllPages(int side);
     void printPage(int p, int side);
     void confirmSide(const QString& text);
-    void afterProgress();
+    void afterProgress(bool withinPage);
     void beginJob();
     void endJob();
     void abortJob();

@@ -150,7 +150,7 @@ void TBitmapPrintingStrategy::PrintPage(IGraphicsPlayback& page) {
         SendBand(0, BandY(top));
         top += band.height();
         commander.DoBitmapProgress(static_cast<int>(rnd(static_cast<long double>(top) * 100 / pageHeight)), 100);
-        if (!commander.KeepPrinting()) break;
+        if (!commander.KeepPrinting() && commander.StopWithinPage) break;
     }
     // The next page starts with full bands again.
     if (band.height() != layout.BandHeight) band = QImage(layout.Width, layout.BandHeight, QImage::Format_RGB888);

@@ -20,10 +20,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QFile>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -119,31 +121,32 @@ TEST_F(MainShellTest, ADamagedFileIsReportedAndTheShownDocumentStays) {
     EXPECT_EQ(prompt.Log().front().Message, QStringLiteral(u"データのバージョンが違います"));
 }
 
-TEST_F(MainShellTest, PrintingToAFileFromQtsDialogWritesEveryCopy) {
+TEST_F(MainShellTest, FilePrintOpensTheSheetPrintDialogAndCancelLeavesTheSettings) {
     TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
     TMainShell shell(environ);
     auto* print = shell.findChild<QAction*>(QStringLiteral("PrintAction"));
+    auto* preview = shell.findChild<QAction*>(QStringLiteral("PreviewAction"));
     ASSERT_NE(print, nullptr);
+    ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(print->isEnabled()) << "nothing to print yet";
+    EXPECT_FALSE(preview->isEnabled());
     ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
     EXPECT_TRUE(print->isEnabled());
+    EXPECT_TRUE(preview->isEnabled());
 
-    // What Qt's dialog leaves behind for "print to file": a PDF printer with a file name.
-    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    shell.Sheet()->PrintingInfo.copies = 2;
-    shell.Sheet()->PrintingInfo.collate = false;  // a file makes no copies: printed copy by copy
-    TScriptedPrompt prompt;
-    EXPECT_EQ(shell.PrintOn(printer), 1);
-    EXPECT_TRUE(prompt.Log().empty());
-    QFile file(pdf);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.startsWith("%PDF"));
-    // Two pages (one per copy) in one file.
-    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2) << "pages";
+    shell.Sheet()->PrintingInfo.copies = 3;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("PrintDlg") && w->isVisible()) {
+                caption = w->windowTitle();
+                w->findChild<QSpinBox*>(QStringLiteral("CopiesSpin"))->setValue(7);
+                w->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
+            }
+    });
+    print->trigger();
+    EXPECT_EQ(caption, QStringLiteral(u"宛名   シート印刷"));
+    EXPECT_EQ(shell.Sheet()->PrintingInfo.copies, 3);
 }
 
 // 新規作成 opens the paper selection; a typed product number finds the paper and OK shows a new

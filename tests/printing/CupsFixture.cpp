@@ -63,8 +63,13 @@ bool WriteText(const QString& path, const QString& text) {
 
 bool CupsInstalled() { return QFileInfo(QString::fromLatin1(kCupsd)).isExecutable() && QFileInfo(QString::fromLatin1(kLpadmin)).isExecutable(); }
 
+// Suites of other folders that start the server name the folder of its fixtures.
+#ifndef MB_PRINTING_FIXTURE_DIR
+#define MB_PRINTING_FIXTURE_DIR MB_TEST_SOURCE_DIR "/fixtures"
+#endif
+
 QString PrintingFixture(const char* name) {
-    return QStringLiteral(MB_TEST_SOURCE_DIR "/fixtures/") + QString::fromLatin1(name);
+    return QStringLiteral(MB_PRINTING_FIXTURE_DIR "/") + QString::fromLatin1(name);
 }
 
 TCupsServer::TCupsServer() : m_dir(QDir::tempPath() + QStringLiteral("/mb-cups-XXXXXX")) {}

@@ -202,3 +202,30 @@ TEST_F(PrintCommanderTest, ProgressReachesItsTotalInEveryWalk) {
 }
 
 }  // namespace
+
+TEST_F(PrintCommanderTest, AStopDuringABitmapPageWaitsForThePageWhenAskedTo) {
+    // 100 dpi, 2000 × 2000 pixels: bands of 667 rows, three to a page.
+    Printer.DotsPerInch = QSize(100, 100);
+    Printer.PaperTenths = QSize(5080, 5080);
+    Printer.Paper = Printer.Printable = QSize(2000, 2000);
+    Printer.LogBands = true;
+    Info.bitmapMode = true;
+    Info.sides = 1;
+    for (bool withinPage : {true, false}) {
+        SCOPED_TRACE(withinPage);
+        Log.clear();
+        TLogDocument doc(Info, 2, Log);
+        doc.Front = BoxesPage({{TFloatRect{0, 0, 10, 10}, Qt::red}});
+        TPrintCommander commander(Printer, Prompt);
+        commander.StopWithinPage = withinPage;
+        commander.OnBitmapProgress = [&](TPrintCommander& c, int percent, int) {
+            if (percent < 50) {
+                Prompt.Answers = {TPromptAnswer::Yes};
+                EXPECT_TRUE(c.QueryAbort());
+            }
+        };
+        EXPECT_EQ(Run(doc, commander), 0);
+        EXPECT_EQ(Log.filter(u"band"_s).size(), withinPage ? 1 : 3) << Log.join(u' ').toStdString();
+        EXPECT_FALSE(Log.contains(u"F2"_s)) << "the next page is never fetched";
+    }
+}
