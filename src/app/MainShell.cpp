@@ -16,8 +16,6 @@
 #include "foundation/ui/EnvironDlg.h"
 #include "foundation/ui/WindowPlacement.h"
 #include "paper/PaperDef.h"
-#include "printing/PrintCommander.h"
-#include "printing/device/QtPrinterDevice.h"
 #include "paper/ui/PaperSelectDlg.h"
 
 #include <QAction>
@@ -29,8 +27,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStatusBar>
 
 namespace {

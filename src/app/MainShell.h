@@ -11,7 +11,6 @@
 
 class QAction;
 class QLabel;
-class QPrinter;
 class TEnviron;
 class TInterfacedSheetEditor;
 class TCardObject;
