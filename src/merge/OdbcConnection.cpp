@@ -43,7 +43,10 @@ std::vector<TDBSubError> diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         if (!ok(SQLGetDiagRecW(type, handle, i, state, &native, text.data(), static_cast<SQLSMALLINT>(text.size()), &len))) break;
         const QString st = fromWide(state, 5);
         const QString message = fromWide(text.data());
-        const bool password = st.startsWith(QLatin1String("28")) || message.contains(QLatin1String("no password supplied"));
+        // Servers that report every failed login as 08001 (PostgreSQL) say why in the text: a
+        // password that is missing or wrong, or a user name that it does not know.
+        const bool password = st.startsWith(QLatin1String("28")) || message.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+                              (message.contains(QLatin1String("role \"")) && message.contains(QLatin1String("does not exist")));
         out.push_back({password ? kPasswordRequiredCode : native, st + QLatin1Char(' ') + message});
     }
     return out;
@@ -185,7 +188,10 @@ void CheckOdbcSelect(const QString& sql) {
 }
 
 QString OdbcConnectionString(const QString& location, const QString& userName, const QString& password) {
+    // Braces only where the value needs them (";", braces, blanks at an end): not every
+    // driver takes them off a plain value.
     auto braced = [](const QString& v) {
+        if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}')) && v.trimmed() == v) return v;
         QString q = v;
         q.replace(QLatin1Char('}'), QStringLiteral("}}"));
         return QLatin1Char('{') + q + QLatin1Char('}');

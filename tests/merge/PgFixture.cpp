@@ -111,7 +111,11 @@ TPgServer::TPgServer() {
         return;
     }
     QString error;
-    QStringList setup = {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(ReaderRole(), sqlText(ReaderPassword()))};
+    // The role's password is set without logging, so that the log shows only what the
+    // program under test sends.
+    QStringList setup = {QStringLiteral("SET log_statement = 'none'"),
+                         QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(ReaderRole(), sqlText(ReaderPassword())),
+                         QStringLiteral("SET log_statement = 'all'")};
     setup << ConformanceTableSql(true) << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(quoted(QStringLiteral(u"会員名簿")), ReaderRole());
     if (!OdbcExec(SuperuserLocation(), setup, &error)) m_failure = QStringLiteral("setting up the server failed: ") + error;
 }
