@@ -46,6 +46,12 @@ std::unique_ptr<TPutinDatabase> openSource(QStringList& args) {
             break;
         }
     if (args.isEmpty()) throw TCliUsageError{};
+    // --odbc SOURCE: a data source name or a connection string ("DRIVER={…};…").
+    if (args[0] == QLatin1String("--odbc")) {
+        if (args.size() < 2) throw TCliUsageError{QStringLiteral("--odbc needs a data source name or a connection string")};
+        args.removeFirst();
+        return OpenDatabase(static_cast<uint8_t>(TDatabaseKind::OdbcDataSource), args[0]);
+    }
     uint8_t guessed = 0;
     QString location = args[0];
     if (!GuessDatabaseKind(args[0], guessed, location) && !kindGiven)
@@ -116,6 +122,7 @@ int runFields(const QStringList& input) {
 
 MB_CLI_COMMAND("query",
                "[--kind KIND] [--param NAME=VALUE]... [--fields] SOURCE \"SELECT ...\" | [--kind KIND] --tables SOURCE  "
-               "(SOURCE: .mdb, .xls/.xlsx/.ods, a .db/.dbf/.csv/.txt file or a folder of them)",
+               "(SOURCE: .mdb, .xls/.xlsx/.ods, a .db/.dbf/.csv/.txt file or a folder of them, "
+               "or --odbc DSN-or-\"DRIVER={…};…\")",
                runQuery);
 MB_CLI_COMMAND("fields", "[--kind KIND] SOURCE [TABLE]  (each field: table, name, type code, size)", runFields);

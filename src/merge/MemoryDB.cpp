@@ -382,6 +382,8 @@ QVariant fromStorage(sqlite3_stmt* stmt, int col, uint8_t type) {
 
 }  // namespace
 
+bool ParamStorageValue(const QVariant& value, uint8_t type, QVariant& out) { return toStorage(value, type, out); }
+
 int Cp932ByteLength(QStringView s) {
     const auto& codes = cp932Codes();
     int n = 0;
@@ -486,6 +488,14 @@ private:
     bool m_eof = true;
     bool m_bof = true;
 };
+
+}  // namespace
+
+std::unique_ptr<IDataSet> CreateMemoryDataSet(std::vector<TFieldDef> fields, std::vector<std::vector<QVariant>> rows) {
+    return std::make_unique<TMemoryDataSet>(std::move(fields), std::move(rows));
+}
+
+namespace {
 
 // The rows of a dataset, for the temporary copy.
 class TDataSetReader : public IRowReader {

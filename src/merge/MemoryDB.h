@@ -83,6 +83,12 @@ QString FindFileNoCase(const QString& folder, const QString& name);
 // The whole file; raises EDBEngineError naming the file when it cannot be read or is larger
 // than maxSize.
 QByteArray ReadWholeFile(const QString& path, const QString& name, qint64 maxSize = qint64{1} << 30);
+// A parameter value in the form it is bound in: null, qlonglong (whole numbers and truth
+// values 1/0), double, QString (text; dates "yyyy-MM-dd", times "HH:mm:ss", date and time
+// "yyyy-MM-dd HH:mm:ss") or QByteArray. False when it does not convert to the type.
+bool ParamStorageValue(const QVariant& value, uint8_t type, QVariant& out);
+// A dataset over rows held in memory (the cursor every engine hands out).
+std::unique_ptr<IDataSet> CreateMemoryDataSet(std::vector<TFieldDef> fields, std::vector<std::vector<QVariant>> rows);
 // Sorts table names without case (then by case, so the order is total).
 void SortTableNames(QStringList& names);
 

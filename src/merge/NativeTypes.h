@@ -8,7 +8,7 @@
 
 #include <vector>
 
-enum class TNativeFormat { Access, Paradox, DBase, Spreadsheet };
+enum class TNativeFormat { Access, Paradox, DBase, Spreadsheet, Odbc };
 
 struct TNativeFieldType {
     TNativeFormat Format;

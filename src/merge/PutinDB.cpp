@@ -1,5 +1,7 @@
 #include "merge/PutinDB.h"
 
+#include "merge/OdbcConnection.h"
+
 #include "foundation/Environ.h"
 #include "foundation/Stream.h"
 
@@ -204,6 +206,16 @@ void TBDENativeDatabase::SaveToStream(BinaryWriter& w) const {
 }
 
 std::unique_ptr<IDbConnection> TBDENativeDatabase::Connect() {
+    if (m_storedEngine == peOdbc) {
+        // Through ODBC: the driver of the kind with the file or folder as DBQ, without a
+        // temporary data source. A driver that is not installed here cannot be set up.
+        const QString driver = odbcDriver.isEmpty() ? DatabaseKindOdbcDriver(kind) : odbcDriver;
+        if (driver.isEmpty() || !OdbcDrivers().contains(driver, Qt::CaseInsensitive))
+            throw EPutinDBException(QStringLiteral(u"データソースを設定できません"));
+        QString dbq = location;
+        dbq.replace(QLatin1Char('}'), QStringLiteral("}}"));
+        return OpenOdbcConnection(static_cast<TDatabaseKind>(kind), QStringLiteral("DRIVER={%1};DBQ={%2}").arg(driver, dbq), userName, password);
+    }
     switch (static_cast<TDatabaseKind>(kind)) {
         case TDatabaseKind::Access:
         case TDatabaseKind::Paradox:
@@ -238,7 +250,14 @@ std::unique_ptr<IDbConnection> TBDEAliasDatabase::Connect() {
 }
 
 std::unique_ptr<IDbConnection> TBDEDSNDatabase::Connect() {
-    throw EPutinDBException(QStringLiteral(u"ﾃﾞｰﾀｿｰｽ「") + location + QStringLiteral(u"」は定義されていません"));
+    // A location holding "=" is a connection string naming its driver; anything else is the
+    // name of a user or system data source.
+    if (!location.contains(QLatin1Char('='))) {
+        const QList<TOdbcDataSource> sources = OdbcDataSources();
+        if (std::none_of(sources.begin(), sources.end(), [&](const TOdbcDataSource& s) { return s.Name == location; }))
+            throw EPutinDBException(QStringLiteral(u"ﾃﾞｰﾀｿｰｽ「") + location + QStringLiteral(u"」は定義されていません"));
+    }
+    return OpenOdbcConnection(TDatabaseKind::OdbcDataSource, location, userName, password);
 }
 
 std::vector<TDatabaseFactory> EnginesOfKind(uint8_t kind) {

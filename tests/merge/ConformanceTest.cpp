@@ -2,6 +2,7 @@
 // texts, memo lines, BLOB bytes, cursor moves and query results, whichever file holds it.
 
 #include "Fixtures.h"
+#include "PgFixture.h"
 
 #include "merge/PutinDB.h"
 #include "merge/SQLSetting.h"
@@ -33,7 +34,13 @@ struct TBackend {
     bool HasBlob = false;
     // Columns whose display texts differ because the format has no such type: column → texts.
     std::map<QString, QStringList> Display = {};
+    // A database server sorts text by its own collation, not in CP932 order: the names
+    // ordered by 名前 ascending there (empty: CP932 order).
+    QStringList NameOrder = {};
 };
+
+// The names in the code-point (UTF-8 byte) order of the servers' "C" collations.
+const QStringList kCodePointOrder = {QStringLiteral(u"佐藤花子"), QStringLiteral(u"山田太郎"), QStringLiteral(u"阿部①子"), QStringLiteral(u"髙橋一郎")};
 
 void PrintTo(const TBackend& b, std::ostream* os) { *os << b.Name; }
 
@@ -113,6 +120,29 @@ const std::vector<TBackend>& Backends() {
          {{QStringLiteral(u"備考"), {QStringLiteral(u"一行目\n二行目"), QStringLiteral(u"改行\nLF"), QString(), QString()}},
           {QStringLiteral(u"会費"), {QStringLiteral("1500"), QStringLiteral("-300"), QStringLiteral("0"), QStringLiteral("1234567")}},
           {QStringLiteral(u"会員"), {QString(), QString(), QString(), QString()}}}},
+        // Through ODBC: the tables are written by the tests' own writable connection; an empty
+        // location means that the source is not available (the reason in the table's place).
+        {"PostgreSqlOdbc", TDatabaseKind::OdbcDataSource,
+         [](const QDir&) {
+             const TPgServer& pg = TPgServer::Instance();
+             if (!pg.Running() || !pg.Failure().isEmpty()) return std::pair{QString(), QStringLiteral("PostgreSQL: ") + pg.Failure()};
+             return std::pair{pg.SuperuserLocation(), QStringLiteral(u"会員名簿")};
+         },
+         // numeric(12,2) has no currency format: its values show as numbers.
+         {3, 1, 1, 16, 6, 8, 9, 10, 11, 5, 15, 1, 1}, true,
+         {{QStringLiteral(u"会費"), {QStringLiteral("1500"), QStringLiteral("-300"), QStringLiteral("0"), QStringLiteral("1234567")}}},
+         kCodePointOrder},
+        {"SqliteOdbc", TDatabaseKind::OdbcDataSource,
+         [](const QDir& d) {
+             const QString location = QStringLiteral("DRIVER=SQLite3;Database=") + d.filePath(QStringLiteral("names.sqlite")) + QLatin1Char(';');
+             QString error;
+             if (!OdbcExec(location, ConformanceTableSql(false), &error)) return std::pair{QString(), QStringLiteral("SQLite ODBC driver: ") + error};
+             return std::pair{location, QStringLiteral(u"会員名簿")};
+         },
+         // The driver gives numeric as a floating-point number and a blob as SQL_BINARY.
+         {3, 1, 1, 16, 6, 6, 9, 10, 11, 5, 12, 1, 1}, true,
+         {{QStringLiteral(u"会費"), {QStringLiteral("1500"), QStringLiteral("-300"), QStringLiteral("0"), QStringLiteral("1234567")}}},
+         kCodePointOrder},
     };
     return backends;
 }
@@ -121,6 +151,7 @@ class Conformance : public ::testing::TestWithParam<TBackend> {
 protected:
     void SetUp() override {
         const auto [location, table] = GetParam().Write(QDir(dir.path()));
+        if (location.isEmpty()) GTEST_SKIP() << "source not available: " << table.toStdString();
         tableName = table;
         db = OpenDatabase(static_cast<uint8_t>(GetParam().Kind), location);
     }
@@ -250,10 +281,23 @@ TEST_P(Conformance, GeneratedQueries) {
     }
     // Sorting: kana and kanji in CP932 order (阿 before 佐 before 山 before 髙), descending.
     EXPECT_EQ(query({}, nullptr, {{QStringLiteral(u"カナ"), false}}), (QStringList{abe, sato, takahashi, yamada}));
-    EXPECT_EQ(query({}, nullptr, {{QStringLiteral(u"名前"), false}}), (QStringList{abe, sato, yamada, takahashi}));
+    EXPECT_EQ(query({}, nullptr, {{QStringLiteral(u"名前"), false}}),
+              GetParam().NameOrder.isEmpty() ? (QStringList{abe, sato, yamada, takahashi}) : GetParam().NameOrder);
     EXPECT_EQ(query({}, nullptr, {{number, true}}), (QStringList{sato, takahashi, yamada, abe}));
     // A field name with a space and one with "]" in a sort.
     EXPECT_EQ(query({}, nullptr, {{QStringLiteral(u"記号]"), true}, {QStringLiteral(u"住 所"), false}}).size(), 4);
+}
+
+// SQL written with brackets, as documents made on Windows hold it, runs on every source (a
+// server that does not take brackets gets them as double quotes on the retry).
+TEST_P(Conformance, BracketQuotedStatement) {
+    const QString table = db->SqlTableName(tableName);
+    QString t = table;
+    t.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    auto ds = OpenQueryWithRetry(db->Connection(),
+                                 {QStringLiteral(u"SELECT [名前] FROM [") + t + QStringLiteral(u"]"), QStringLiteral(u"WHERE [番号] > :P1 ORDER BY [番号]")},
+                                 {{QStringLiteral("P1"), ftInteger, QStringLiteral("-10")}});
+    EXPECT_EQ(names(*ds), (QStringList{QStringLiteral(u"山田太郎"), QStringLiteral(u"髙橋一郎"), QStringLiteral(u"佐藤花子")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::ValuesIn(Backends()),
