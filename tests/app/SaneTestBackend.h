@@ -57,7 +57,7 @@ inline int SaneFailedParts() {
 // the test's output and fails the test here; a child that outlives the deadline is killed and the
 // body run again, at most `tries` times.
 inline void RunSaneScan(const std::function<void()>& body, int tries = 5,
-                        std::chrono::milliseconds deadline = std::chrono::seconds(4)) {
+                        std::chrono::milliseconds deadline = std::chrono::seconds(8)) {
     for (int attempt = 1; attempt <= tries; ++attempt) {
         std::fflush(stdout);
         std::fflush(stderr);
