@@ -107,7 +107,7 @@ TEST_F(SaneTest, FeederScansEveryPageAndKeepsTheLastGoodOne) {
         EXPECT_EQ(seen, 10);
         EXPECT_TRUE(a.Error.isEmpty());
     }
-    {
+    RunSaneScan([] {
         // The third transfer fails: the second page is kept and the failure reported.
         TScannerSession session;
         session.Open(QStringLiteral("test:0"));
@@ -121,7 +121,7 @@ TEST_F(SaneTest, FeederScansEveryPageAndKeepsTheLastGoodOne) {
         EXPECT_EQ(a.Pages, 2);
         EXPECT_FALSE(a.Image.isNull());
         EXPECT_EQ(a.Error, ScanStatusMessage(9));
-    }
+    });
 }
 
 TEST_F(SaneTest, ForcedStatusesBecomeMessages) {
@@ -145,14 +145,16 @@ TEST_F(SaneTest, ForcedStatusesBecomeMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        TScannerSession session;
-        session.Open(QStringLiteral("test:0"));
-        session.Apply(Options(30, "Gray"));
-        session.SetOption(QStringLiteral("read-return-value"), QString::fromLatin1(c.status));
-        const TAcquisition a = session.Acquire();
-        EXPECT_EQ(a.Result, c.result);
-        EXPECT_EQ(a.Error, c.message);
-        EXPECT_TRUE(a.Image.isNull());
+        RunSaneScan([&] {
+            TScannerSession session;
+            session.Open(QStringLiteral("test:0"));
+            session.Apply(Options(30, "Gray"));
+            session.SetOption(QStringLiteral("read-return-value"), QString::fromLatin1(c.status));
+            const TAcquisition a = session.Acquire();
+            EXPECT_EQ(a.Result, c.result);
+            EXPECT_EQ(a.Error, c.message);
+            EXPECT_TRUE(a.Image.isNull());
+        });
     }
     EXPECT_EQ(ScanStatusMessage(99), QStringLiteral(u"不明なエラー"));
     // A value the device refuses.
@@ -162,15 +164,17 @@ TEST_F(SaneTest, ForcedStatusesBecomeMessages) {
 }
 
 TEST_F(SaneTest, CancelBetweenReads) {
-    TScannerSession session;
-    session.Open(QStringLiteral("test:0"));
-    session.Apply(Options(200, "Color"));
-    int asked = 0;
-    const TAcquisition a = session.Acquire([&] { return ++asked > 2; });
-    EXPECT_EQ(a.Result, TScanResult::Cancelled);
-    EXPECT_TRUE(a.Image.isNull());
-    EXPECT_TRUE(a.Error.isEmpty());
-    EXPECT_EQ(asked, 3);
+    RunSaneScan([] {
+        TScannerSession session;
+        session.Open(QStringLiteral("test:0"));
+        session.Apply(Options(200, "Color"));
+        int asked = 0;
+        const TAcquisition a = session.Acquire([&] { return ++asked > 2; });
+        EXPECT_EQ(a.Result, TScanResult::Cancelled);
+        EXPECT_TRUE(a.Image.isNull());
+        EXPECT_TRUE(a.Error.isEmpty());
+        EXPECT_EQ(asked, 3);
+    });
 }
 
 // The reader's side of the dialog: scripted options, counted window guards.
@@ -201,52 +205,54 @@ struct CountingCursor : IBusyCursor {
 };
 
 TEST_F(SaneTest, ReaderKeepsTheLastGoodImageAndRestoresOnEveryWayOut) {
-    QTemporaryDir dir;
-    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
-    TScriptedPrompt prompt;
-    CountingCursor cursor;
-    SetBusyCursor(&cursor);
-    TScriptedScanUi ui;
-    TScannerReader reader(ui, &environ);
+    RunSaneScan([] {
+        QTemporaryDir dir;
+        TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+        TScriptedPrompt prompt;
+        CountingCursor cursor;
+        SetBusyCursor(&cursor);
+        TScriptedScanUi ui;
+        TScannerReader reader(ui, &environ);
 
-    QList<TScanSource> sources;
-    EXPECT_EQ(reader.FillSources(sources), 0);
-    SetLastScanSource(&environ, QStringLiteral("gone:3"));  // a source that no longer exists
-    EXPECT_EQ(reader.FillSources(sources), 0);
+        QList<TScanSource> sources;
+        EXPECT_EQ(reader.FillSources(sources), 0);
+        SetLastScanSource(&environ, QStringLiteral("gone:3"));  // a source that no longer exists
+        EXPECT_EQ(reader.FillSources(sources), 0);
 
-    // Matched without regard to case, opened and remembered by the device's own name.
-    reader.Read(QStringLiteral("TEST:1"));
-    EXPECT_EQ(reader.LastAcquisition().Result, TScanResult::Image);
-    const QImage first = reader.Image();
-    EXPECT_FALSE(first.isNull());
-    EXPECT_EQ(LastScanSource(&environ), QStringLiteral("test:1"));
-    EXPECT_EQ(reader.FillSources(sources), 1);
+        // Matched without regard to case, opened and remembered by the device's own name.
+        reader.Read(QStringLiteral("TEST:1"));
+        EXPECT_EQ(reader.LastAcquisition().Result, TScanResult::Image);
+        const QImage first = reader.Image();
+        EXPECT_FALSE(first.isNull());
+        EXPECT_EQ(LastScanSource(&environ), QStringLiteral("test:1"));
+        EXPECT_EQ(reader.FillSources(sources), 1);
 
-    // A failed transfer: raised, and the image stays the first one.
-    ui.ForceStatus = QStringLiteral("SANE_STATUS_JAMMED");
-    ui.Answer = Options(60, "Color");
-    try {
-        reader.Read(QStringLiteral("test:1"));
-        ADD_FAILURE() << "no exception";
-    } catch (const EScannerException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral(u"原稿が詰まりました"));
-    }
-    EXPECT_EQ(reader.Image(), first);
+        // A failed transfer: raised, and the image stays the first one.
+        ui.ForceStatus = QStringLiteral("SANE_STATUS_JAMMED");
+        ui.Answer = Options(60, "Color");
+        try {
+            reader.Read(QStringLiteral("test:1"));
+            ADD_FAILURE() << "no exception";
+        } catch (const EScannerException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral(u"原稿が詰まりました"));
+        }
+        EXPECT_EQ(reader.Image(), first);
 
-    // Cancelled at the options: no new image either.
-    ui.ForceStatus.clear();
-    ui.Answer.reset();
-    reader.Read(QStringLiteral("test:0"));
-    EXPECT_EQ(reader.LastAcquisition().Result, TScanResult::Cancelled);
-    EXPECT_EQ(reader.Image(), first);
+        // Cancelled at the options: no new image either.
+        ui.ForceStatus.clear();
+        ui.Answer.reset();
+        reader.Read(QStringLiteral("test:0"));
+        EXPECT_EQ(reader.LastAcquisition().Result, TScanResult::Cancelled);
+        EXPECT_EQ(reader.Image(), first);
 
-    // Two transfers (one good, one failed), each restored; none for the cancelled options.
-    EXPECT_EQ(ui.Guards, 2);
-    EXPECT_EQ(ui.GuardsAlive, 0);
-    EXPECT_EQ(BusyCount(), 0);
-    EXPECT_EQ(cursor.shown, 2);
-    EXPECT_EQ(cursor.restored, 2);
-    SetBusyCursor(nullptr);
+        // Two transfers (one good, one failed), each restored; none for the cancelled options.
+        EXPECT_EQ(ui.Guards, 2);
+        EXPECT_EQ(ui.GuardsAlive, 0);
+        EXPECT_EQ(BusyCount(), 0);
+        EXPECT_EQ(cursor.shown, 2);
+        EXPECT_EQ(cursor.restored, 2);
+        SetBusyCursor(nullptr);
+    });
 }
 
 }  // namespace
