@@ -1,5 +1,6 @@
 // モリバンテラ２: the desktop program.
 
+#include "app/BackImageHooks.h"
 #include "app/IllDlg.h"
 #include "app/MainShell.h"
 #include "controls/MessageBoxPrompt.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     SetBusyCursor(&busyCursor);
     // The picture chooser "画像一覧" is the illustration object's image selector.
     InstallIllustLibrarySelector(&window);
+    TBackImageHooks backImageHooks;  // the background picker's library tab and scanner button
     // The printer control: one for the program, on the CUPS queues.
     auto printers = std::make_shared<TQtPrinterSystem>();
     printers->SetDialogParent(&window);
