@@ -184,6 +184,14 @@ std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<Q
                 ++i;
                 bool closed = false;
                 while (i < n) {
+                    // The run of plain characters up to the next quote or line break at once.
+                    qsizetype plain = i;
+                    while (plain < n && s[plain] != *quote && !isLineEnd(s[plain])) ++plain;
+                    if (plain > i) {
+                        value += QStringView(s).sliced(i, plain - i);
+                        i = plain;
+                        continue;
+                    }
                     const QChar c = s[i];
                     if (c == *quote) {
                         if (i + 1 < n && s[i + 1] == *quote) {
@@ -262,9 +270,14 @@ uint8_t inferType(const std::vector<const QString*>& values, int* size) {
     for (const QString* v : values) {
         if (!v || v->isEmpty()) continue;
         any = true;
-        const int bytes = Cp932ByteLength(*v);
-        longest = std::max(longest, bytes);
-        if (bytes > 255 || v->contains(QLatin1Char('\n')) || v->contains(QLatin1Char('\r'))) memo = true;
+        // A value of n characters has at most 2n CP932 bytes: one that cannot be longer than
+        // the longest so far (at most 255) needs no counting.
+        if (v->size() * 2 > longest) {
+            const int bytes = Cp932ByteLength(*v);
+            longest = std::max(longest, bytes);
+            if (bytes > 255) memo = true;
+        }
+        if (!memo && (v->contains(QLatin1Char('\n')) || v->contains(QLatin1Char('\r')))) memo = true;
         if (allDecimal) {
             if (!isDecimal(*v) || significantDigits(*v) > 15) {
                 allDecimal = allInteger = false;
@@ -309,11 +322,10 @@ QTime parseTime(const QString& t) {
 
 // A text converted to a field type; an invalid QVariant when it does not convert.
 QVariant convert(const QString& raw, uint8_t type) {
+    const int category = FieldCategory(type);
+    if (category == fcText || category == fcMemo) return raw;
     const QString t = raw.trimmed();
-    switch (FieldCategory(type)) {
-        case fcText:
-        case fcMemo:
-            return raw;
+    switch (category) {
         case fcInteger: {
             bool ok = false;
             const qlonglong n = (t.startsWith(QLatin1Char('+')) ? t.mid(1) : t).toLongLong(&ok);
@@ -694,8 +706,13 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
     for (size_t r = firstRow; r < records.size(); ++r) {
         std::vector<QVariant> row(columns);
         for (size_t i = 0; i < columns && i < records[r].Values.size(); ++i) {
-            const QString& raw = records[r].Values[i];
+            QString& raw = records[r].Values[i];
             if (raw.isEmpty()) continue;
+            const int category = FieldCategory(types[i]);
+            if (category == fcText || category == fcMemo) {  // the text itself, not a copy
+                row[i] = QVariant(std::move(raw));
+                continue;
+            }
             QVariant v = convert(raw, types[i]);
             if (!v.isValid()) {
                 // Kept as the text it was, so nothing is lost.
@@ -705,6 +722,8 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
             }
             row[i] = std::move(v);
         }
+        // The record's texts are no longer needed: freed as we go, so the table is not held twice.
+        records[r].Values = {};
         table.Rows.push_back(std::move(row));
     }
     if (misfits)
