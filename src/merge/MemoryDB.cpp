@@ -553,7 +553,9 @@ int mbProgress(void* p) {
 
 TMemoryDatabase::TMemoryDatabase(TDatabaseKind kind, QString location, std::unique_ptr<ITableProvider> provider)
     : m_kind(kind), m_location(std::move(location)), m_provider(std::move(provider)) {
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+    // One connection per engine, used by one thread at a time: no locking on every call.
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("sqlite3_open");
         sqlite3_close(m_db);
         throw EDBEngineError(message);

@@ -111,8 +111,9 @@ bool decodeCp932Fast(QByteArrayView bytes, QString& out) {
 }
 
 // Decodes line by line (a line feed is never part of a CP932 or UTF-8 character), so that a
-// bad byte is reported with its line; a file without bad bytes is decoded whole.
-TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
+// bad byte is reported with its line; a file without bad bytes is decoded whole. validUtf8: the
+// bytes are already known to be strict UTF-8.
+TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding, bool validUtf8 = false) {
     TDecoded out;
     if (encoding == TTextEncoding::Utf16LE) {
         out.Text = decodeWith(bytes, encoding, &out.BadBytes);
@@ -123,8 +124,9 @@ TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
         return out;
     }
     if (encoding == TTextEncoding::Cp932 && decodeCp932Fast(bytes, out.Text)) return out;
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (encoding == TTextEncoding::Utf8 && (ascii || IsStrictUtf8(bytes))) {
+    if (encoding == TTextEncoding::Utf8 &&
+        (validUtf8 || std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+         IsStrictUtf8(bytes))) {
         out.Text = QString::fromUtf8(bytes);
         return out;
     }
@@ -277,7 +279,7 @@ uint8_t inferType(const std::vector<const QString*>& values, int* size) {
             longest = std::max(longest, bytes);
             if (bytes > 255) memo = true;
         }
-        if (!memo && (v->contains(QLatin1Char('\n')) || v->contains(QLatin1Char('\r')))) memo = true;
+        if (!memo && std::any_of(v->begin(), v->end(), isLineEnd)) memo = true;
         if (allDecimal) {
             if (!isDecimal(*v) || significantDigits(*v) > 15) {
                 allDecimal = allInteger = false;
@@ -567,6 +569,7 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
     TTextTable table;
     QByteArrayView bytes(input);
     TTextEncoding encoding = schema.Encoding.value_or(TTextEncoding::Cp932);
+    bool validUtf8 = false;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         encoding = TTextEncoding::Utf8;
         bytes = bytes.sliced(3);
@@ -577,6 +580,7 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
         // Files written by newer programs are UTF-8 without a mark; CP932 text with any
         // Japanese in it is practically never valid UTF-8 as a whole.
         encoding = TTextEncoding::Utf8;
+        validUtf8 = true;
     }
     // An end-of-file mark left by old editors.
     while (encoding != TTextEncoding::Utf16LE && bytes.endsWith('\x1A')) bytes.chop(1);
@@ -639,7 +643,7 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
             }
         }
     } else {
-        const TDecoded decoded = decodeLines(bytes, encoding);
+        const TDecoded decoded = decodeLines(bytes, encoding, validUtf8);
         badBytes = decoded.BadBytes;
         firstBadLine = decoded.FirstBadLine;
         records = splitDelimited(decoded.Text, schema.Separator, schema.Quote, name, table.Warnings);
