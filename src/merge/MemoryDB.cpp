@@ -563,7 +563,9 @@ int mbProgress(void* p) {
 
 TMemoryDatabase::TMemoryDatabase(TDatabaseKind kind, QString location, std::unique_ptr<ITableProvider> provider)
     : m_kind(kind), m_location(std::move(location)), m_provider(std::move(provider)) {
-    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+    // One connection per engine, used by one thread at a time: no locking on every call.
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("sqlite3_open");
         sqlite3_close(m_db);
         throw EDBEngineError(message);
@@ -690,9 +692,26 @@ void TMemoryDatabase::loadTable(const QString& listed, IRowReader& reader) {
             if (++n % 1000 == 0 && m_cancelled && m_cancelled()) throw EDBEngineError(QStringLiteral(u"中止しました"));
             for (size_t i = 0; i < fields.size(); ++i) {
                 const QVariant& v = i < row.size() ? row[i] : QVariant();
-                // A value that does not fit its field is kept as text (the reader reports it).
-                if (!toStorage(v, fields[i].Type, stored[i])) stored[i] = v.toString();
-                bindStorage(st, static_cast<int>(i + 1), stored[i], SQLITE_STATIC);
+                const int index = static_cast<int>(i + 1);
+                // The common values of file readers bound straight from the row, which lives
+                // until the step: text in a text field, whole numbers in an integer field,
+                // doubles in a real one, nulls.
+                const int category = FieldCategory(fields[i].Type);
+                const int id = v.typeId();
+                if (id == QMetaType::UnknownType) {
+                    sqlite3_bind_null(st, index);
+                } else if (id == QMetaType::QString && (category == fcText || category == fcMemo)) {
+                    const QString& t = *static_cast<const QString*>(v.constData());
+                    sqlite3_bind_text16(st, index, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_STATIC);
+                } else if (id == QMetaType::LongLong && category == fcInteger) {
+                    sqlite3_bind_int64(st, index, *static_cast<const qlonglong*>(v.constData()));
+                } else if (id == QMetaType::Double && category == fcReal) {
+                    sqlite3_bind_double(st, index, *static_cast<const double*>(v.constData()));
+                } else {
+                    // A value that does not fit its field is kept as text (the reader reports it).
+                    if (!toStorage(v, fields[i].Type, stored[i])) stored[i] = v.toString();
+                    bindStorage(st, index, stored[i], SQLITE_STATIC);
+                }
             }
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE) fail(listed, rc);

@@ -111,8 +111,9 @@ bool decodeCp932Fast(QByteArrayView bytes, QString& out) {
 }
 
 // Decodes line by line (a line feed is never part of a CP932 or UTF-8 character), so that a
-// bad byte is reported with its line; a file without bad bytes is decoded whole.
-TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
+// bad byte is reported with its line; a file without bad bytes is decoded whole. validUtf8: the
+// bytes are already known to be strict UTF-8.
+TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding, bool validUtf8 = false) {
     TDecoded out;
     if (encoding == TTextEncoding::Utf16LE) {
         out.Text = decodeWith(bytes, encoding, &out.BadBytes);
@@ -123,8 +124,9 @@ TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
         return out;
     }
     if (encoding == TTextEncoding::Cp932 && decodeCp932Fast(bytes, out.Text)) return out;
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (encoding == TTextEncoding::Utf8 && (ascii || IsStrictUtf8(bytes))) {
+    if (encoding == TTextEncoding::Utf8 &&
+        (validUtf8 || std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+         IsStrictUtf8(bytes))) {
         out.Text = QString::fromUtf8(bytes);
         return out;
     }
@@ -184,6 +186,14 @@ std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<Q
                 ++i;
                 bool closed = false;
                 while (i < n) {
+                    // The run of plain characters up to the next quote or line break at once.
+                    qsizetype plain = i;
+                    while (plain < n && s[plain] != *quote && !isLineEnd(s[plain])) ++plain;
+                    if (plain > i) {
+                        value += QStringView(s).sliced(i, plain - i);
+                        i = plain;
+                        continue;
+                    }
                     const QChar c = s[i];
                     if (c == *quote) {
                         if (i + 1 < n && s[i + 1] == *quote) {
@@ -262,9 +272,14 @@ uint8_t inferType(const std::vector<const QString*>& values, int* size) {
     for (const QString* v : values) {
         if (!v || v->isEmpty()) continue;
         any = true;
-        const int bytes = Cp932ByteLength(*v);
-        longest = std::max(longest, bytes);
-        if (bytes > 255 || v->contains(QLatin1Char('\n')) || v->contains(QLatin1Char('\r'))) memo = true;
+        // A value of n characters has at most 2n CP932 bytes: one that cannot be longer than
+        // the longest so far (at most 255) needs no counting.
+        if (v->size() * 2 > longest) {
+            const int bytes = Cp932ByteLength(*v);
+            longest = std::max(longest, bytes);
+            if (bytes > 255) memo = true;
+        }
+        if (!memo && std::any_of(v->begin(), v->end(), isLineEnd)) memo = true;
         if (allDecimal) {
             if (!isDecimal(*v) || significantDigits(*v) > 15) {
                 allDecimal = allInteger = false;
@@ -309,11 +324,10 @@ QTime parseTime(const QString& t) {
 
 // A text converted to a field type; an invalid QVariant when it does not convert.
 QVariant convert(const QString& raw, uint8_t type) {
+    const int category = FieldCategory(type);
+    if (category == fcText || category == fcMemo) return raw;
     const QString t = raw.trimmed();
-    switch (FieldCategory(type)) {
-        case fcText:
-        case fcMemo:
-            return raw;
+    switch (category) {
         case fcInteger: {
             bool ok = false;
             const qlonglong n = (t.startsWith(QLatin1Char('+')) ? t.mid(1) : t).toLongLong(&ok);
@@ -555,6 +569,7 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
     TTextTable table;
     QByteArrayView bytes(input);
     TTextEncoding encoding = schema.Encoding.value_or(TTextEncoding::Cp932);
+    bool validUtf8 = false;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         encoding = TTextEncoding::Utf8;
         bytes = bytes.sliced(3);
@@ -565,6 +580,7 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
         // Files written by newer programs are UTF-8 without a mark; CP932 text with any
         // Japanese in it is practically never valid UTF-8 as a whole.
         encoding = TTextEncoding::Utf8;
+        validUtf8 = true;
     }
     // An end-of-file mark left by old editors.
     while (encoding != TTextEncoding::Utf16LE && bytes.endsWith('\x1A')) bytes.chop(1);
@@ -627,7 +643,7 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
             }
         }
     } else {
-        const TDecoded decoded = decodeLines(bytes, encoding);
+        const TDecoded decoded = decodeLines(bytes, encoding, validUtf8);
         badBytes = decoded.BadBytes;
         firstBadLine = decoded.FirstBadLine;
         records = splitDelimited(decoded.Text, schema.Separator, schema.Quote, name, table.Warnings);
@@ -694,8 +710,13 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
     for (size_t r = firstRow; r < records.size(); ++r) {
         std::vector<QVariant> row(columns);
         for (size_t i = 0; i < columns && i < records[r].Values.size(); ++i) {
-            const QString& raw = records[r].Values[i];
+            QString& raw = records[r].Values[i];
             if (raw.isEmpty()) continue;
+            const int category = FieldCategory(types[i]);
+            if (category == fcText || category == fcMemo) {  // the text itself, not a copy
+                row[i] = QVariant(std::move(raw));
+                continue;
+            }
             QVariant v = convert(raw, types[i]);
             if (!v.isValid()) {
                 // Kept as the text it was, so nothing is lost.
@@ -705,6 +726,8 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
             }
             row[i] = std::move(v);
         }
+        // The record's texts are no longer needed: freed as we go, so the table is not held twice.
+        records[r].Values = {};
         table.Rows.push_back(std::move(row));
     }
     if (misfits)
