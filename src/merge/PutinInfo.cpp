@@ -127,14 +127,17 @@ void TPutinInfo::Open(QString& message) {
     m_dataIndex = -1;
     if (!database || !sql) throw EPutinInfoException(QStringLiteral("TPutinInfo.Open"));
     if (database->GetActive()) {
+        // Opened before: the records are read again (the data may have changed).
         if (!m_dataset) throw EPutinInfoException(QStringLiteral("Programing Error"));
-        Close();  // open again from the start: the data may have changed
-    }
-    try {
-        database->SetActive(true);
-    } catch (const Exception& e) {
-        message = e.Message();
-        return;
+        m_dataset.reset();
+        m_selection.reset();
+    } else {
+        try {
+            database->SetActive(true);
+        } catch (const Exception& e) {
+            message = e.Message();
+            return;
+        }
     }
     QString invalid;
     try {
@@ -143,7 +146,9 @@ void TPutinInfo::Open(QString& message) {
         invalid = e.Message();
     }
     if (!invalid.isEmpty()) {
-        message = invalid + QStringLiteral(u"\r再設定してください");
+        // The query settings' own messages already end with the request; it is asked once.
+        const QString again = QStringLiteral(u"\r再設定してください");
+        message = invalid.endsWith(again) ? invalid : invalid + again;
         database->SetActive(false);
         return;
     }

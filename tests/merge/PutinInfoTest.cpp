@@ -178,6 +178,13 @@ TEST_F(PutinInfoTest, CountFieldSelectsAndMovesThroughRecords) {
         EXPECT_EQ(text(*info, QStringLiteral(u"名前")), QStringList{QString::fromUtf16(names[i])}) << i;
     }
     EXPECT_EQ(info->DataIndex(), 0);
+    // Opening again while open reads the records afresh from the first.
+    QString message;
+    info->SetDataIndex(2);
+    info->Open(message);
+    EXPECT_EQ(message, QString());
+    EXPECT_EQ(info->RecordCount(), 3);
+    EXPECT_EQ(text(*info, QStringLiteral(u"名前")), QStringList{QStringLiteral(u"山田太郎")});
     EXPECT_THROW(info->SetDataIndex(3), EPutinInfoException);
     EXPECT_THROW(info->SetDataIndex(-1), EPutinInfoException);
 
@@ -257,7 +264,7 @@ TEST_F(PutinInfoTest, OpenReportsInsteadOfRaising) {
     ASSERT_TRUE(QFile::rename(QDir(dir.path()).filePath(QStringLiteral("T.csv")), QDir(dir.path()).filePath(QStringLiteral("U.csv"))));
     QString message;
     EXPECT_NO_THROW(info->Open(message));
-    EXPECT_TRUE(message.endsWith(QStringLiteral(u"\r再設定してください"))) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral(u"テーブル「T.csv」が無くなっています\r再設定してください"));
     EXPECT_FALSE(info->IsOpen());
     EXPECT_FALSE(info->database->GetActive());
     EXPECT_EQ(info->RecordCount(), 0);
@@ -266,7 +273,7 @@ TEST_F(PutinInfoTest, OpenReportsInsteadOfRaising) {
     auto gone = makeInfo(dir.path(), QStringLiteral("U.csv"));
     gone->database->location = dir.path() + QStringLiteral(u"/無い");
     EXPECT_NO_THROW(gone->Open(message));
-    EXPECT_FALSE(message.isEmpty());
+    EXPECT_TRUE(message.contains(QStringLiteral(u"無いは存在しません"))) << message.toStdString();
     EXPECT_FALSE(gone->IsOpen());
 
     // Activation never raises, even without a database; a sheet without information has the
