@@ -289,6 +289,13 @@ TEST_F(PutinInfoTest, OpenReportsInsteadOfRaising) {
     } catch (const EPutinInfoException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("TPutinInfo.Open"));
     }
+    // A database opened by someone else without the records: a programming error, raised by
+    // Open, kept inside activation.
+    auto stray = makeInfo(dir.path(), QStringLiteral("U.csv"));
+    stray->database->SetActive(true);
+    EXPECT_THROW(stray->Open(message), EPutinInfoException);
+    ext.SetInfo(std::move(stray));
+    EXPECT_NO_THROW(ext.SetActive(true));
     ext.SetInfo(makeInfo(dir.path(), QStringLiteral("U.csv")));
     ext.SetActive(true);
     EXPECT_EQ(ext.RecordCount(), 5);
