@@ -2,6 +2,7 @@
 
 #include "merge/DBEngine.h"
 #include "merge/MemoryDB.h"
+#include "merge/PutinInfo.h"
 #include "merge/TextTable.h"
 
 #include "foundation/Codec.h"
@@ -93,6 +94,50 @@ void BM_SortAllByName(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SortAllByName)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The merge information of a sheet over the list, each record used 年齢 times (about 48 on average).
+std::unique_ptr<TPutinInfo> mergeInfo(const TFixture& fixture) {
+    auto info = std::make_unique<TPutinInfo>();
+    info->database = OpenDatabase(static_cast<uint8_t>(TDatabaseKind::Text), fixture.dir.path());
+    auto sql = std::make_unique<TEasySQL>();
+    sql->tableName = QStringLiteral("ADDR.CSV");
+    sql->ReadFields(*info->database);
+    info->sql = std::move(sql);
+    info->countField = QStringLiteral(u"年齢");
+    info->database->SetActive(false);
+    return info;
+}
+
+void BM_PutinInfoOpenWithCountField(benchmark::State& state) {
+    TFixture fixture(static_cast<int>(state.range(0)));
+    auto info = mergeInfo(fixture);
+    for (auto _ : state) {
+        QString message;
+        info->Open(message);
+        benchmark::DoNotOptimize(info->RecordCount());
+        info->Close();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PutinInfoOpenWithCountField)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Every label of the run in order, as printing asks: position → record, move, field text.
+void BM_PutinInfoFieldTextPerLabel(benchmark::State& state) {
+    TFixture fixture(static_cast<int>(state.range(0)));
+    auto info = mergeInfo(fixture);
+    QString message;
+    info->Open(message);
+    const int64_t labels = info->RecordCount();
+    QStringList lines;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < labels; ++i) {
+            info->SetDataIndex(i);
+            info->GetFieldText(QStringLiteral(u"名前"), lines);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * labels);
+}
+BENCHMARK(BM_PutinInfoFieldTextPerLabel)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
