@@ -6,22 +6,29 @@
 #include "document/sheet/PrintedSide.h"
 #include "editor/ClipboardTransfer.h"
 #include "document/sheet/SheetObject.h"
-#include "document/sheet/CardObject.h"
 #include "edition/PrintDocument.h"
-#include "editor/BackSetDlg.h"
-#include "editor/GuideGridDlg.h"
-#include "edition/ui/PrintDlg.h"
 #include "foundation/Environ.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/EnvironDlg.h"
 #include "foundation/ui/WindowPlacement.h"
 #include "paper/PaperDef.h"
+#include "document/sheet/CardObject.h"
+#include "editor/BackSetDlg.h"
+#include "editor/GuideGridDlg.h"
+#include "edition/ui/PrintDlg.h"
 #include "paper/ui/PaperSelectDlg.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <utility>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -62,12 +69,31 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     m_paperLabel = new QLabel(this);
     statusBar()->addWidget(m_paperLabel, 1);
 
+    m_control = std::make_unique<TMainControl>(static_cast<IMainControlView&>(*this));
+    // 新規作成 runs the paper selection.
+    struct TShellOpenSheets : TOpenSheetList {
+        QWidget* parent;
+        std::unique_ptr<TSheetObject> NewSheet() override { return RunNewSheetDialog(parent); }
+    };
+    auto openSheets = std::make_unique<TShellOpenSheets>();
+    openSheets->parent = this;
+    m_control->SetOpenSheets(std::move(openSheets));
+    setAcceptDrops(true);
+
     QMenu* file = menuBar()->addMenu(QStringLiteral(u"ファイル(&F)"));
     QAction* newDoc = file->addAction(QStringLiteral(u"新規作成(&N)..."), this, &TMainShell::newClicked);
     newDoc->setObjectName(QStringLiteral("NewAction"));
     newDoc->setShortcut(QKeySequence::New);
-    QAction* open = file->addAction(QStringLiteral(u"開く(&O)..."), this, &TMainShell::openClicked);
+    QAction* open = file->addAction(QStringLiteral(u"開く(&O)..."), this, [this] { m_control->OpenDocument(); });
+    open->setObjectName(QStringLiteral("OpenAction"));
     open->setShortcut(QKeySequence::Open);
+    QAction* add = file->addAction(QStringLiteral(u"追加して開く(&D)..."), this, [this] { m_control->OpenDocumentAdd(); });
+    add->setObjectName(QStringLiteral("OpenAddAction"));
+    m_save = file->addAction(QStringLiteral(u"上書き保存(&S)"), this, [this] { m_control->Save(); });
+    m_save->setObjectName(QStringLiteral("SaveAction"));
+    m_save->setShortcut(QKeySequence::Save);
+    m_saveAs = file->addAction(QStringLiteral(u"名前を付けて保存(&A)..."), this, [this] { m_control->SaveAs(); });
+    m_saveAs->setObjectName(QStringLiteral("SaveAsAction"));
     m_print = file->addAction(QStringLiteral(u"印刷(&P)..."), this, &TMainShell::printClicked);
     m_print->setObjectName(QStringLiteral("PrintAction"));
     m_print->setShortcut(QKeySequence::Print);
@@ -79,17 +105,17 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     QAction* quit = file->addAction(QStringLiteral(u"終了(&X)"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
 
-    // The grid, guides and background of the current card (card 0 until the sheet view chooses one).
+    // The grid, guides and background of the current card (the label chosen in the sheet view).
     QMenu* edit = menuBar()->addMenu(QStringLiteral(u"編集(&E)"));
     m_cardActions = {
         edit->addAction(QStringLiteral(u"グリッドの設定(&G)..."), this, [this] {
-            if (m_sheet && EditGrid(*m_sheet, this)) showSide();
+            if (Sheet() && EditGrid(*Sheet(), this)) showSide();
         }),
         edit->addAction(QStringLiteral(u"ｶﾞｲﾄﾞﾊﾞｰの設定(&U)..."), this, [this] {
             TLabelGeometry g;
             if (TCardObject* card = currentCard()) {
                 card->GetGeometry(g);
-                EditGuides(*m_sheet, {g.Width, g.Height}, {g.InnerX, g.InnerY}, this);
+                EditGuides(*Sheet(), {g.Width, g.Height}, {g.InnerX, g.InnerY}, this);
             }
         }),
         edit->addAction(QStringLiteral(u"ラベル柄(&B)..."), this, [this] {
@@ -131,6 +157,10 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     zoom->addAction(QStringLiteral(u"高さで調節"), this, [this] { setZoom(kFitHeight); });
     view->addAction(QStringLiteral(u"実寸(&A)"), this, [this] { setZoom(100); });
 
+    m_documents = menuBar()->addMenu(QStringLiteral(u"ウィンドウ(&W)"));
+    m_documents->setObjectName(QStringLiteral("DocumentMenu"));
+    connect(m_documents, &QMenu::aboutToShow, this, &TMainShell::fillDocumentMenu);
+
     QMenu* tools = menuBar()->addMenu(QStringLiteral(u"ツール(&T)"));
     tools->addAction(QStringLiteral(u"環境設定(&E)..."), this, [this] { ShowSettingsDialog(m_environ, this); });
 
@@ -142,73 +172,151 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
 
     resize(1024, 768);
     ApplyWindowSetting(m_environ.MainWindow(), *this);
+    UpdateCommands();
 }
 
 TMainShell::~TMainShell() {
     // The view lets go of the sheet and the unit before either goes.
+    m_unit->SetCard(nullptr);
     m_unit->SetSheet(nullptr);
+    m_control.reset();
     m_sheetView->SetEditingUnit(nullptr);
     m_unit->SheetView = nullptr;
     delete m_sheetView->OuterPanel();
 }
 
 bool TMainShell::OpenDocument(const QString& fileName) {
-    std::unique_ptr<TSheetObject> sheet;
-    {
-        TBusyScope busy;
-        sheet = TSheetObject::LoadFromFile(fileName);  // failures are shown by the loader
-    }
-    if (!sheet) return false;
-    ShowDocument(std::move(sheet));
-    return true;
+    TBusyScope busy;
+    const bool ok = m_control->OpenFile(fileName);  // failures are shown by the loader
+    UpdateCommands();
+    return ok;
 }
 
-void TMainShell::ShowDocument(std::unique_ptr<TSheetObject> sheet) {
+void TMainShell::ShowDocument(std::unique_ptr<TSheetObject> sheet) { m_control->AddSheet(std::move(sheet)); }
+
+void TMainShell::ShowSheet(TSheetObject* sheet, bool, int) {
+    // Only the sheet view for now; the slot keeps the card editor state for when it exists.
     m_unit->SetCard(nullptr);
     m_unit->SetSheet(nullptr);
-    m_sheet = std::move(sheet);
     m_showBack = false;
     m_front->setChecked(true);
-    m_back->setEnabled(m_sheet->BackSide);
-    m_print->setEnabled(true);
-    for (QAction* a : m_cardActions) a->setEnabled(currentCard() != nullptr);
-    m_preview->setEnabled(true);
-    setWindowTitle(m_sheet->GetTitle() + QStringLiteral(u" - ") + QApplication::applicationDisplayName());
-    m_paperLabel->setText(m_sheet->PaperType()->Group + QStringLiteral(u" / ") + m_sheet->PaperType()->Name);
+    if (!sheet) {
+        m_paperLabel->clear();
+        m_sheetView->Invalidate();
+        return;
+    }
+    m_paperLabel->setText(sheet->PaperType()->Group + QStringLiteral(u" / ") + sheet->PaperType()->Name);
     showSide();
 }
 
-void TMainShell::newClicked() {
-    if (auto sheet = RunNewSheetDialog(this)) ShowDocument(std::move(sheet));
+void TMainShell::UpdateCommands() {
+    const TSheetObject* sheet = Sheet();
+    const QString app = QStringLiteral(u"モリバンテラ２");
+    setWindowTitle(sheet ? app + QStringLiteral(u" - ") + sheet->GetTitle() : app);
+    for (QAction* a : {m_print, m_preview, m_save, m_saveAs}) a->setEnabled(sheet != nullptr);
+    for (QAction* a : m_cardActions) a->setEnabled(sheet != nullptr);
+    m_back->setEnabled(sheet && sheet->BackSide);
 }
 
+void TMainShell::fillDocumentMenu() {
+    m_documents->clear();
+    for (const auto& slot : m_control->Slots()) {
+        TSheetObject* sheet = slot->sheet.get();
+        QString title = sheet->GetTitle();
+        if (sheet->IsModified()) title += QStringLiteral(" *");
+        QAction* a = m_documents->addAction(title, this, [this, sheet] {
+            for (const auto& s : m_control->Slots())
+                if (s->sheet.get() == sheet) m_control->SetCurrentSheet(sheet);  // still open
+        });
+        a->setCheckable(true);
+        a->setChecked(sheet == Sheet());
+    }
+    if (m_control->Slots().empty()) m_documents->addAction(QStringLiteral(u"なし"))->setEnabled(false);
+}
+
+QString TMainShell::documentFolder() const {
+    return m_environ.HasPaths() ? m_environ.GetDocumentFolder() : QString();
+}
+
+QString TMainShell::AskSaveFileName(const QString&, const QString& fileName) {
+    const QString start = fileName.isEmpty() ? documentFolder() : fileName;
+    QFileDialog dialog(this, QStringLiteral(u"名前を付けて保存"), start, QStringLiteral(u"モリバンテラ２ (*.VMD *.vmd)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("VMD"));
+    // The control asks about overwriting and about other open documents itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString TMainShell::AskOpenFileName(const QString&) {
+    return QFileDialog::getOpenFileName(this, QStringLiteral(u"開く"), documentFolder(),
+                                        QStringLiteral(u"モリバンテラ２ (*.VMD *.vmd);;すべてのファイル (*)"));
+}
+
+void TMainShell::BringToFront() {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void TMainShell::ReceiveCommandLine(const QByteArray& block) {
+    QStringList files;
+    bool started = false;
+    if (!DecodeCommandLine(block, files, started)) return;
+    m_pendingFiles += files;
+    BringToFront();
+    processPending();
+}
+
+void TMainShell::processPending() {
+    if (m_pendingFiles.isEmpty()) return;
+    if (QApplication::activeModalWidget()) {
+        // Not while a dialog is open: kept and opened once it is closed.
+        statusBar()->showMessage(QStringLiteral(u"ダイアログ表示中は処理できません"), 3000);
+        QTimer::singleShot(500, this, &TMainShell::processPending);
+        return;
+    }
+    const QStringList files = std::exchange(m_pendingFiles, {});
+    m_control->ProcessCommandLine(files, false);
+}
+
+void TMainShell::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainShell::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    m_control->DropFiles(files, event->position().toPoint(), false);
+}
+
+void TMainShell::newClicked() { m_control->NewDocument(); }
+
 TCardObject* TMainShell::currentCard() {
-    if (!m_sheet) return nullptr;
+    TSheetObject* sheet = Sheet();
+    if (!sheet) return nullptr;
     if (TCardObject* card = m_unit->Card()) return card;  // the label chosen in the sheet view
-    TCardObjList& cards = m_showBack && m_sheet->BackSide ? m_sheet->BackCards() : m_sheet->FrontCards();
+    TCardObjList& cards = m_showBack && sheet->BackSide ? sheet->BackCards() : sheet->FrontCards();
     return cards.Count() > 0 ? &cards.Items(0) : nullptr;
 }
 
-void TMainShell::openClicked() {
-    QString folder;
-    if (m_environ.HasPaths()) folder = m_environ.GetDocumentFolder();
-    const QString name = QFileDialog::getOpenFileName(this, QStringLiteral(u"開く"), folder,
-                                                      QStringLiteral(u"モリバンテラ文書 (*.vmd *.VMD);;すべてのファイル (*)"));
-    if (!name.isEmpty()) OpenDocument(name);
-}
-
 void TMainShell::printClicked() {
-    if (m_sheet) ExecutePrintDialog(*m_sheet, this);
+    if (TSheetObject* sheet = Sheet()) ExecutePrintDialog(*sheet, this);
 }
 
 void TMainShell::previewClicked() {
-    if (m_sheet) ExecutePrintPreview(*m_sheet, this);
+    if (TSheetObject* sheet = Sheet()) ExecutePrintPreview(*sheet, this);
 }
 
 void TMainShell::showSide() {
-    if (!m_sheet) return;
-    m_sheetView->SetShowBack(m_showBack && m_sheet->BackSide);
-    m_unit->SetSheet(m_sheet.get());
+    TSheetObject* sheet = Sheet();
+    if (!sheet) return;
+    m_sheetView->SetShowBack(m_showBack && sheet->BackSide);
+    m_unit->SetSheet(sheet);
     TCardObjList* cards = m_sheetView->ShownCards();
     m_unit->SetCard(cards && !cards->IsEmpty() ? &cards->Items(0) : nullptr);
     showStatus();
@@ -229,8 +337,12 @@ void TMainShell::setZoom(int magnification) {
 }
 
 void TMainShell::closeEvent(QCloseEvent* event) {
-    // Our data on the clipboard: ask whether a clipboard manager is to keep it.
-    if (TOleTransferManager::Available() && !ConfirmClipboardOnExit(UserPrompt(), ClipboardManagerAvailable())) {
+    // Every question first (the save questions, then whether a clipboard manager is to keep
+    // our data); only when none was cancelled are the documents freed.
+    const bool close = m_control->CloseQuery([] {
+        return !TOleTransferManager::Available() || ConfirmClipboardOnExit(UserPrompt(), ClipboardManagerAvailable());
+    });
+    if (!close) {
         event->ignore();
         return;
     }

@@ -4,58 +4,82 @@
 // dragging one label onto another), with the settings dialog and the stored window placement.
 // The card editor joins the sheet view in the central place when it is built.
 
+#include "app/MainControl.h"
+
 #include <QMainWindow>
 
 #include <memory>
 #include <vector>
 
 class QAction;
+class QMenu;
 class QLabel;
+class TCardObject;
 class TEnviron;
 class TInterfacedSheetEditor;
-class TCardObject;
 class TSheetObject;
 class TShellEditingUnit;
 
-class TMainShell : public QMainWindow {
+class TMainShell : public QMainWindow, private IMainControlView {
     Q_OBJECT
 public:
     explicit TMainShell(TEnviron& environ);
     ~TMainShell() override;
 
-    // Opens the document; a failure has been shown to the user when it answers false.
+    // Opens the document beside the open ones; a failure has been shown to the user when it
+    // answers false.
     bool OpenDocument(const QString& fileName);
-    // Shows a sheet made in the program (a new document) as the open document.
+    // Adds a sheet made in the program (a new document) and makes it current.
     void ShowDocument(std::unique_ptr<TSheetObject> sheet);
-    const TSheetObject* Sheet() const { return m_sheet.get(); }
-    TSheetObject* Sheet() { return m_sheet.get(); }
+    // The current document.
+    const TSheetObject* Sheet() const { return m_control->CurrentSheet(); }
+    TSheetObject* Sheet() { return m_control->CurrentSheet(); }
+    TMainControl& Control() { return *m_control; }
+    // A command line handed over by a second start (EncodeCommandLine); the window comes to
+    // the front and opens the files, later when a modal dialog is open.
+    void ReceiveCommandLine(const QByteArray& block);
     TInterfacedSheetEditor* SheetView() const { return m_sheetView; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    void openClicked();
-    // The sheet print dialog for the open document.
+    // IMainControlView
+    QString AskSaveFileName(const QString& folder, const QString& fileName) override;
+    QString AskOpenFileName(const QString& folder) override;
+    void ShowSheet(TSheetObject* sheet, bool inCardEditor, int cardIndex) override;
+    void UpdateCommands() override;
+    void BringToFront() override;
+    void fillDocumentMenu();
+    void processPending();
+    QString documentFolder() const;
+
+    // Prints the open document with its print settings on the printer chosen in Qt's dialog.
     void printClicked();
     void newClicked();
-    // The print preview of the open document with its print settings.
-    void previewClicked();
     void showSide();
     void setZoom(int magnification);
     void showStatus();
+    // The print preview of the open document with its print settings.
+    void previewClicked();
     // The card the edit menu's dialogs act on.
     TCardObject* currentCard();
 
     TEnviron& m_environ;
-    std::unique_ptr<TSheetObject> m_sheet;
     std::unique_ptr<TShellEditingUnit> m_unit;
     TInterfacedSheetEditor* m_sheetView;
     QLabel* m_paperLabel;
     QAction* m_front;
     QAction* m_back;
     QAction* m_print;
-    std::vector<QAction*> m_cardActions;
     QAction* m_preview;
+    std::vector<QAction*> m_cardActions;
+    QAction* m_save;
+    QAction* m_saveAs;
+    QMenu* m_documents;
+    std::unique_ptr<TMainControl> m_control;
+    QStringList m_pendingFiles;
     bool m_showBack = false;
 };

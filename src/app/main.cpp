@@ -3,6 +3,7 @@
 #include "app/BackImageHooks.h"
 #include "app/IllDlg.h"
 #include "app/MainShell.h"
+#include "app/SingleInstance.h"
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
@@ -22,6 +23,7 @@
 #include "printing/ui/PrinterControlQt.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -42,6 +44,18 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("moribantera"));
     QApplication::setApplicationDisplayName(QStringLiteral(u"モリバンテラ２"));
     QApplication::setApplicationVersion(QStringLiteral(MB_VERSION));
+    // One program per user: a second start hands its files (absolute: the first runs
+    // elsewhere) to the running one and ends without a window.
+    QStringList files;
+    for (const QString& f : FileArguments(app.arguments().mid(1))) files << QFileInfo(f).absoluteFilePath();
+    TSingleInstance instance(QStringLiteral("moribantera"), TSingleInstance::RuntimeFolder());
+    switch (instance.Start(EncodeCommandLine(files, false))) {
+    case TSingleInstance::TRole::HandedOver: return 0;
+    case TSingleInstance::TRole::Primary: break;
+    case TSingleInstance::TRole::Failed:
+        std::fputs("moribantera: the running program did not answer; starting on its own\n", stderr);
+        break;
+    }
     // The program is Japanese whatever the desktop's language: Qt's own dialogs too.
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -74,9 +88,9 @@ int main(int argc, char** argv) {
     printers->SetDialogParent(&window);
     TPrinterControl printerControl(printers, prompt);
     TPrinterControl::Install(&printerControl);
+    QObject::connect(&instance, &TSingleInstance::Received, &window, &TMainShell::ReceiveCommandLine);
     window.show();
-    const QStringList files = app.arguments().mid(1);
-    for (const QString& f : files) window.OpenDocument(f);
+    window.Control().ProcessCommandLine(files, true);
     const int rc = app.exec();
     TPrinterControl::Install(nullptr);
     SetBusyCursor(nullptr);

@@ -78,7 +78,7 @@ TEST_F(MainShellTest, OpeningADocumentShowsTheSheetViewWithEveryLabel) {
     shell.resize(900, 800);
     shell.show();
     ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
-    EXPECT_TRUE(shell.windowTitle().startsWith(QStringLiteral(u"宛名")));
+    EXPECT_TRUE(shell.windowTitle().startsWith(QStringLiteral(u"モリバンテラ２ - 宛名"))) << shell.windowTitle().toStdString();
 
     TInterfacedSheetEditor* view = shell.SheetView();
     ASSERT_NE(view, nullptr);
@@ -186,7 +186,7 @@ TEST_F(MainShellTest, NewDocumentFromTheProductNumber) {
     ASSERT_NE(window.Sheet(), nullptr);
     EXPECT_TRUE(window.Sheet()->PaperType()->Name.startsWith(QStringLiteral("MB-2112 ")));
     EXPECT_EQ(window.Sheet()->PaperType()->LabelCount(), 12);
-    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral(u"無題")));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral(u"モリバンテラ２ - 無題"));
     EXPECT_TRUE(prompt.Log().empty());
 }
 
