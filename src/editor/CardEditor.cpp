@@ -1,6 +1,7 @@
 #include "editor/CardEditor.h"
 
 #include "editor/ClipboardTransfer.h"
+#include "editor/PopupRichEdit.h"
 #include "editor/PropEditDlg.h"
 
 #include "document/objects/DrawCharacter.h"
@@ -12,6 +13,9 @@
 #include "document/objects/DrawRectangle.h"
 #include "document/objects/DrawBarCode.h"
 #include "document/operations/DrawIllustCreator.h"
+#include "document/operations/IllustInsertion.h"
+#include "graphics/HyperGraphic.h"
+#include "graphics/Illust.h"
 #include "document/operations/NumberingCreator.h"
 #include "document/sheet/CardObject.h"
 #include "document/sheet/SheetObject.h"
@@ -23,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -41,7 +46,29 @@ std::unique_ptr<TMouseOperator> rectCreator(const TDrawObjectClass& kind) {
 const std::vector<TDrawModeDef>& DefaultDrawModes() {
     using RectShapeCreation::TDragPoint;
     static const std::vector<TDrawModeDef> modes{
-        {QStringLiteral("文字"), QStringLiteral("文字(&T)"), [](TCardEditor&) { return rectCreator(TDrawCharacter::Class()); }},
+        {QStringLiteral("文字"), QStringLiteral("文字(&T)"),
+         [](TCardEditor& editor) {
+             // The new text is typed in place; it joins the card only with some text.
+             auto creator = std::make_unique<TDrawRectShapeCreator>(TDrawCharacter::Class());
+             creator->Make = [&editor](TCardObject& card, const TDragPoint& s, const TDragPoint& e) -> TDrawObject* {
+                 std::unique_ptr<TDrawRectShape> shape =
+                     RectShapeCreation::CreateObject(TDrawCharacter::Class(), s, e, UserPrompt());
+                 std::unique_ptr<TDrawCharacter> text(dynamic_cast<TDrawCharacter*>(shape.get()));
+                 if (!text) return nullptr;
+                 shape.release();
+                 TDrawCharacter* raw = text.get();
+                 CreateTextInPlace(TPopupRichEdit::Instance(), editor, editor.CoordSystem(), card, std::move(text),
+                                   [&editor, &card, raw](TTextEditOutcome) {
+                                       if (card.Objects().IndexOf(raw) >= 0) {
+                                           editor.ClearSelection();
+                                           editor.AddSelection(raw);
+                                       }
+                                       editor.setFocus();
+                                   });
+                 return nullptr;
+             };
+             return std::unique_ptr<TMouseOperator>(std::move(creator));
+         }},
         {QStringLiteral("線"), QStringLiteral("線(&L)"), [](TCardEditor&) { return std::make_unique<TDrawLineCreator>(); }},
         {QStringLiteral("四角"), QStringLiteral("四角(&R)"), [](TCardEditor&) { return rectCreator(TDrawRectangle::Class()); }},
         {QStringLiteral("楕円"), QStringLiteral("楕円(&C)"), [](TCardEditor&) { return rectCreator(TDrawEllipse::Class()); }},
@@ -63,8 +90,12 @@ const std::vector<TDrawModeDef>& DefaultDrawModes() {
              auto creator = std::make_unique<TDrawRectShapeCreator>(TDrawNumbering::Class());
              creator->Make = [&editor](TCardObject& card, const TDragPoint& s, const TDragPoint& e) -> TDrawObject* {
                  auto edit = [&editor](TNumberingProperty& p) { return editor.EditNumbering ? editor.EditNumbering(p) : true; };
+                 TDrawObjList before;
+                 before.AssignList(card.Objects());
                  if (!RectShapeCreation::CreateNumbering(card, s, e, UserPrompt(), edit)) return nullptr;
-                 return card.Objects().Count() ? card.Objects().Items(card.Objects().Count() - 1) : nullptr;
+                 for (TDrawObject* o : card.Objects())
+                     if (!before.Contains(o)) return o;
+                 return nullptr;
              };
              return std::unique_ptr<TMouseOperator>(std::move(creator));
          }},
@@ -397,7 +428,8 @@ void TCardEditor::mousePressEvent(QMouseEvent* e) {
     m_controller->HandleMouseDown(e->button(), e->modifiers(), p.x(), p.y());
 }
 
-void TCardEditor::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+// The controller tells a double click from the second press itself.
+void TCardEditor::mouseDoubleClickEvent(QMouseEvent*) {}
 
 void TCardEditor::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
@@ -483,10 +515,12 @@ void TCardEditor::Grouping() {
     requireSelection(2, "TCardEditor.Grouping");
     const TDrawObjList selection = m_selection;
     ClearSelection();
+    TDrawObjList before;
+    before.AssignList(m_card->Objects());
     m_card->GroupObjects(selection);
-    // The new group is the last object of the card.
-    const TOwnedDrawObjList& objects = m_card->Objects();
-    if (objects.Count()) AddSelection(objects.Items(objects.Count() - 1));
+    // The new group is the object that was not there before.
+    for (TDrawObject* o : m_card->Objects())
+        if (!before.Contains(o)) AddSelection(o);
 }
 
 void TCardEditor::UnGrouping() {
@@ -663,15 +697,36 @@ void TCardEditor::dragMoveEvent(QDragMoveEvent* e) {
         e->ignore();
 }
 
+// A dropped PNG (or another picture file Qt reads that the picture kinds do not know) becomes an
+// illustration of the bitmap; the size is checked before anything is decoded.
+TDrawObject* TCardEditor::dropPictureFile(const QMimeData& data) {
+    if (!data.hasUrls()) return nullptr;
+    const QList<QUrl> urls = data.urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return nullptr;
+    QImageReader reader(urls.first().toLocalFile());
+    const QByteArray format = reader.format().toLower();
+    if (format != "png" && format != "webp") return nullptr;
+    const QSize size = reader.size();
+    if (!size.isValid() || int64_t(size.width()) * size.height() > ImagePixelLimit()) return nullptr;
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return nullptr;
+    return IllustInsertion::InsertIllust(*m_card, std::make_shared<TIllust>(CreateGraphicFrom(image)), 96);
+}
+
 void TCardEditor::dropEvent(QDropEvent* e) {
-    if (!m_card || !TOleTransferManager::Available()) return e->ignore();
-    TTransferResult result = OleTransferManager().GetDropObject(*e->mimeData(), UserPrompt());
-    if (result.IsEmpty()) {
-        // Nothing was made: the source must not delete what it offered.
-        e->setDropAction(Qt::IgnoreAction);
-        e->ignore();
+    // Unless objects are made, the answer is "no action": a source that moves its data keeps it.
+    e->setDropAction(Qt::IgnoreAction);
+    e->ignore();
+    if (!m_card || !TOleTransferManager::Available()) return;
+    if (TDrawObject* picture = dropPictureFile(*e->mimeData())) {
+        ClearSelection();
+        AddSelection(picture);
+        e->setDropAction(e->modifiers() & Qt::ShiftModifier ? Qt::MoveAction : Qt::CopyAction);
+        e->accept();
         return;
     }
+    TTransferResult result = OleTransferManager().GetDropObject(*e->mimeData(), UserPrompt());
+    if (result.IsEmpty()) return;
     const QPoint at = m_system.DeviceToLogical(e->position().toPoint());
     const TDrawObjList placed = PlacePasted(*m_card, std::move(result), at, VisibleLogicalSize());
     ClearSelection();

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QMenu;
+class QMimeData;
 class TCardObject;
 class TCardEditor;
 
@@ -123,6 +124,7 @@ private:
     void controllerUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void controllerDoubleClick(int x, int y);
     void editObject(TDrawObject& object);
+    TDrawObject* dropPictureFile(const QMimeData& data);
     void updateModifiers();
     TSnapAxis snapAxis(bool horizontal) const;
     TEdges selectionEdges() const;
