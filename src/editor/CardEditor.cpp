@@ -163,7 +163,11 @@ TCardEditor::TCardEditor(QWidget* parent) : TDrawingEditor(parent, QColor(255, 2
     };
 }
 
-TCardEditor::~TCardEditor() { SetCard(nullptr); }
+// The frame may already be going (the outer panel deletes the editor): only let go of the card.
+TCardEditor::~TCardEditor() {
+    if (m_card) m_card->RemoveObserver(m_listener.get());
+    m_card = nullptr;
+}
 
 void TCardEditor::SetCard(TCardObject* card) {
     if (m_active) m_active->Cancel();
@@ -242,7 +246,6 @@ void TCardEditor::paintEvent(QPaintEvent* event) {
         m_modifiers.ShowHandles(true);
         m_modifiers.DrawHandles(painter);
     }
-    DrawPlaneBorder(painter);
     if (m_active) m_active->DrawFeedback(painter);
 }
 

@@ -15,6 +15,7 @@
 #include "paper/PaperDef.h"
 #include "paper/PaperSelect.h"
 
+#include <QStackedWidget>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -78,7 +79,9 @@ TEST_F(MainShellTest, OpeningADocumentShowsTheSheetViewWithEveryLabel) {
 
     TInterfacedSheetEditor* view = shell.SheetView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(shell.centralWidget(), view->OuterPanel());
+    auto* views = qobject_cast<QStackedWidget*>(shell.centralWidget());
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->currentWidget(), view->OuterPanel());
     // The shared card shows on both labels: the rectangle's middle is red on each, white between.
     ASSERT_EQ(view->Planes().size(), 2u);
     const QImage image = view->grab().toImage();
