@@ -2,6 +2,7 @@
 // reported and leaves the window as it was.
 
 #include "app/MainShell.h"
+#include "editor/CardEditor.h"
 #include "editor/SheetEditor.h"
 #include "common/ScriptedPrompt.h"
 #include "document/objects/DrawObjKinds.h"
@@ -68,6 +69,32 @@ struct MainShellTest : ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(MainShellTest, DoubleClickingALabelOpensTheCardEditorAndTheViewMenuGoesBack) {
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TMainShell shell(environ);
+    shell.resize(900, 800);
+    shell.show();
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    auto* views = qobject_cast<QStackedWidget*>(shell.centralWidget());
+    ASSERT_NE(views, nullptr);
+    TSheetPlane* plane = shell.SheetView()->Planes().at(0);
+    QTest::mouseDClick(plane, Qt::LeftButton, {}, plane->rect().center());
+    ASSERT_EQ(views->currentWidget(), shell.CardEditor()->OuterPanel());
+    EXPECT_EQ(shell.CardEditor()->Card(), plane->Card());
+    QApplication::processEvents();
+    // The red rectangle of the card fills the middle of the enlarged card.
+    const QImage image = shell.CardEditor()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.rect().center()), QColor(Qt::red));
+    if (const char* keep = std::getenv("MB_SHELL_SCREENSHOT")) shell.grab().save(QString::fromLocal8Bit(keep));
+    QAction* sheetView = nullptr;
+    for (QAction* a : shell.findChildren<QAction*>())
+        if (a->text() == QStringLiteral(u"シート表示(&S)")) sheetView = a;
+    ASSERT_NE(sheetView, nullptr);
+    sheetView->trigger();
+    EXPECT_EQ(views->currentWidget(), shell.SheetView()->OuterPanel());
+    EXPECT_EQ(shell.CardEditor()->Card(), nullptr);
+}
 
 TEST_F(MainShellTest, OpeningADocumentShowsTheSheetViewWithEveryLabel) {
     TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
