@@ -1,5 +1,6 @@
 #include "app/MainShell.h"
 
+#include "editor/CardEditor.h"
 #include "editor/EditingUnit.h"
 #include "editor/SheetEditor.h"
 
@@ -34,23 +35,24 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QToolBar>
 
 namespace {
 constexpr int kMinZoom = 25, kMaxZoom = 800;
 }  // namespace
 
-// The window's editing unit: the views are refreshed by repainting the sheet view; opening a card
-// waits for the card editor and says so in the status bar.
+// The window's editing unit: the views are refreshed by repainting them; opening a card (a
+// double click on a label) shows it in the card editor.
 class TShellEditingUnit : public TEditingUnit {
 public:
     explicit TShellEditingUnit(TMainShell& shell) : m_shell(shell) {}
     void Changed() override {
         if (SheetView) SheetView->Invalidate();
+        m_shell.m_cardEditor->update();
     }
-    void OpenCard(TCardObject*) override {
-        m_shell.statusBar()->showMessage(QStringLiteral(u"カードの編集画面はまだありません"), 3000);
-    }
+    void OpenCard(TCardObject* card) override { m_shell.ShowCardEditor(card); }
 
 private:
     TMainShell& m_shell;
@@ -63,8 +65,14 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     m_sheetView = new TInterfacedSheetEditor(this);
     m_unit->SheetView = m_sheetView;
     m_sheetView->SetEditingUnit(m_unit.get());
-    setCentralWidget(m_sheetView->OuterPanel());
+    m_views = new QStackedWidget(this);
+    m_views->addWidget(m_sheetView->OuterPanel());
+    m_cardEditor = new TCardEditor(this);
+    m_cardEditor->Context = &m_unit->DrawingContext();
+    m_views->addWidget(m_cardEditor->OuterPanel());
+    setCentralWidget(m_views);
     m_sheetView->SetVisible(true);
+    buildDrawModeBar();
 
     m_paperLabel = new QLabel(this);
     statusBar()->addWidget(m_paperLabel, 1);
@@ -138,6 +146,13 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
     m_front->setChecked(true);
     m_back->setEnabled(false);
     view->addSeparator();
+    m_sheetAction = view->addAction(QStringLiteral(u"シート表示(&S)"), this, [this] { ShowSheetView(); });
+    m_cardAction = view->addAction(QStringLiteral(u"カード編集(&E)"), this, [this] {
+        if (m_sheetView->CurrentCard()) ShowCardEditor(m_sheetView->CurrentCard());
+    });
+    for (QAction* a : {m_sheetAction, m_cardAction}) a->setCheckable(true);
+    m_sheetAction->setChecked(true);
+    view->addSeparator();
     QAction* zoomIn = view->addAction(QStringLiteral(u"拡大(&I)"), this, [this] {
         const int m = m_sheetView->Magnification();
         setZoom(m > 0 ? m * 5 / 4 : 125);
@@ -176,6 +191,8 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
 }
 
 TMainShell::~TMainShell() {
+    m_cardEditor->SetCard(nullptr);
+    delete m_cardEditor->OuterPanel();
     // The view lets go of the sheet and the unit before either goes.
     m_unit->SetCard(nullptr);
     m_unit->SetSheet(nullptr);
@@ -195,7 +212,8 @@ bool TMainShell::OpenDocument(const QString& fileName) {
 void TMainShell::ShowDocument(std::unique_ptr<TSheetObject> sheet) { m_control->AddSheet(std::move(sheet)); }
 
 void TMainShell::ShowSheet(TSheetObject* sheet, bool, int) {
-    // Only the sheet view for now; the slot keeps the card editor state for when it exists.
+    // A sheet becoming current is shown in the sheet view; a double click opens a card.
+    ShowSheetView();
     m_unit->SetCard(nullptr);
     m_unit->SetSheet(nullptr);
     m_showBack = false;
@@ -349,4 +367,47 @@ void TMainShell::closeEvent(QCloseEvent* event) {
     TakeWindowSetting(m_environ.MainWindow(), *this);
     m_environ.Save();
     event->accept();
+}
+
+void TMainShell::buildDrawModeBar() {
+    m_drawModeBar = addToolBar(QStringLiteral(u"描画"));
+    m_drawModeBar->setObjectName(QStringLiteral("DrawModeBar"));
+    auto* group = new QActionGroup(this);
+    auto add = [&](const QString& text, int mode) {
+        QAction* a = m_drawModeBar->addAction(text, this, [this, mode] { m_cardEditor->SetDrawMode(mode); });
+        a->setCheckable(true);
+        a->setData(mode);
+        group->addAction(a);
+        return a;
+    };
+    add(QStringLiteral(u"選択"), -1)->setChecked(true);
+    const std::vector<TDrawModeDef>& modes = DefaultDrawModes();
+    for (size_t i = 0; i < modes.size(); ++i) add(modes[i].Hint, static_cast<int>(i))->setToolTip(modes[i].Hint);
+    // The editor goes back to selection after each object: the bar follows.
+    m_cardEditor->OnDrawModeChanged = [group](int mode) {
+        for (QAction* a : group->actions())
+            if (a->data().toInt() == mode) a->setChecked(true);
+    };
+    m_drawModeBar->setEnabled(false);
+}
+
+void TMainShell::ShowCardEditor(TCardObject* card) {
+    if (!card) return;
+    m_cardEditor->SetCard(card);
+    m_views->setCurrentWidget(m_cardEditor->OuterPanel());
+    m_cardEditor->FrameResize();
+    m_drawModeBar->setEnabled(true);
+    m_cardAction->setChecked(true);
+    m_sheetAction->setChecked(false);
+    m_cardEditor->setFocus();
+}
+
+void TMainShell::ShowSheetView() {
+    m_cardEditor->SetDrawMode(-1);
+    m_cardEditor->SetCard(nullptr);
+    m_views->setCurrentWidget(m_sheetView->OuterPanel());
+    m_drawModeBar->setEnabled(false);
+    m_sheetAction->setChecked(true);
+    m_cardAction->setChecked(false);
+    m_sheetView->Invalidate();
 }

@@ -2,7 +2,8 @@
 // The program's window for now: opens documents and shows the sheet view of each side (every
 // label framed, the current card marked, rulers, zoom and grab scrolling; card designs copied by
 // dragging one label onto another), with the settings dialog and the stored window placement.
-// The card editor joins the sheet view in the central place when it is built.
+// A double click on a label opens that card in the card editor, which shares the central place
+// with the sheet view (表示 → シート表示 / カード編集); the draw-mode bar holds the creation tools.
 
 #include "app/MainControl.h"
 
@@ -14,6 +15,9 @@
 class QAction;
 class QMenu;
 class QLabel;
+class QStackedWidget;
+class QToolBar;
+class TCardEditor;
 class TCardObject;
 class TEnviron;
 class TInterfacedSheetEditor;
@@ -39,6 +43,10 @@ public:
     // the front and opens the files, later when a modal dialog is open.
     void ReceiveCommandLine(const QByteArray& block);
     TInterfacedSheetEditor* SheetView() const { return m_sheetView; }
+    TCardEditor* CardEditor() const { return m_cardEditor; }
+    // Shows the card in the card editor / goes back to the sheet view.
+    void ShowCardEditor(TCardObject* card);
+    void ShowSheetView();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,10 +74,17 @@ private:
     void previewClicked();
     // The card the edit menu's dialogs act on.
     TCardObject* currentCard();
+    void buildDrawModeBar();
+    friend class TShellEditingUnit;
 
     TEnviron& m_environ;
     std::unique_ptr<TShellEditingUnit> m_unit;
     TInterfacedSheetEditor* m_sheetView;
+    QStackedWidget* m_views;
+    TCardEditor* m_cardEditor;
+    QToolBar* m_drawModeBar = nullptr;
+    QAction* m_sheetAction = nullptr;
+    QAction* m_cardAction = nullptr;
     QLabel* m_paperLabel;
     QAction* m_front;
     QAction* m_back;

@@ -497,10 +497,14 @@ bool TDrawRectShapeCreator::MouseUp(Qt::MouseButton button, Qt::KeyboardModifier
     Cancel();
     const RectShapeCreation::TDragPoint start{StartPoint.Device, StartPoint.Logical};
     const RectShapeCreation::TDragPoint end{EndDevice, Editor->CoordSystem().DeviceToLogical(EndDevice)};
-    std::unique_ptr<TDrawRectShape> object = RectShapeCreation::CreateObject(Kind, start, end, UserPrompt());
-    if (object) {
-        TDrawObject* raw = object.get();
+    TDrawObject* raw = nullptr;
+    if (Make) {
+        raw = Make(*Editor->Card(), start, end);
+    } else if (std::unique_ptr<TDrawRectShape> object = RectShapeCreation::CreateObject(Kind, start, end, UserPrompt())) {
+        raw = object.get();
         Editor->Card()->AddObject(std::move(object));
+    }
+    if (raw) {
         Editor->ClearSelection();
         Editor->AddSelection(raw);
     }

@@ -13,6 +13,7 @@
 #include "editor/OperatorRules.h"
 
 #include "document/objects/DrawObjList.h"
+#include "document/operations/DrawRectShapeCreator.h"
 #include "document/properties/StEdProperty.h"
 #include "foundation/Coordinate.h"
 #include "foundation/Geometry.h"
@@ -21,6 +22,7 @@
 #include <QSize>
 #include <Qt>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -234,6 +236,11 @@ class TDrawRectShapeCreator : public TMouseOperator {
 public:
     explicit TDrawRectShapeCreator(const TDrawObjectClass& kind) : Kind(kind) {}
     const TDrawObjectClass& Kind;
+    // Makes and adds the object for a kind with its own creation (a picture chooser, a dialog);
+    // answers the object added, or none. Without it a plain object of Kind is added.
+    std::function<TDrawObject*(TCardObject&, const RectShapeCreation::TDragPoint&,
+                               const RectShapeCreation::TDragPoint&)>
+        Make;
     bool GhostShown = false;
     QPoint EndDevice;
     bool MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;

@@ -2,6 +2,7 @@
 // reported and leaves the window as it was.
 
 #include "app/MainShell.h"
+#include "editor/CardEditor.h"
 #include "editor/SheetEditor.h"
 #include "common/ScriptedPrompt.h"
 #include "document/objects/DrawObjKinds.h"
@@ -15,6 +16,7 @@
 #include "paper/PaperDef.h"
 #include "paper/PaperSelect.h"
 
+#include <QStackedWidget>
 #include <QAction>
 #include <QApplication>
 #include <QTest>
@@ -72,6 +74,32 @@ struct MainShellTest : ::testing::Test {
 
 }  // namespace
 
+TEST_F(MainShellTest, DoubleClickingALabelOpensTheCardEditorAndTheViewMenuGoesBack) {
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TMainShell shell(environ);
+    shell.resize(900, 800);
+    shell.show();
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    auto* views = qobject_cast<QStackedWidget*>(shell.centralWidget());
+    ASSERT_NE(views, nullptr);
+    TSheetPlane* plane = shell.SheetView()->Planes().at(0);
+    QTest::mouseDClick(plane, Qt::LeftButton, {}, plane->rect().center());
+    ASSERT_EQ(views->currentWidget(), shell.CardEditor()->OuterPanel());
+    EXPECT_EQ(shell.CardEditor()->Card(), plane->Card());
+    QApplication::processEvents();
+    // The red rectangle of the card fills the middle of the enlarged card.
+    const QImage image = shell.CardEditor()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.rect().center()), QColor(Qt::red));
+    if (const char* keep = std::getenv("MB_SHELL_SCREENSHOT")) shell.grab().save(QString::fromLocal8Bit(keep));
+    QAction* sheetView = nullptr;
+    for (QAction* a : shell.findChildren<QAction*>())
+        if (a->text() == QStringLiteral(u"シート表示(&S)")) sheetView = a;
+    ASSERT_NE(sheetView, nullptr);
+    sheetView->trigger();
+    EXPECT_EQ(views->currentWidget(), shell.SheetView()->OuterPanel());
+    EXPECT_EQ(shell.CardEditor()->Card(), nullptr);
+}
+
 TEST_F(MainShellTest, OpeningADocumentShowsTheSheetViewWithEveryLabel) {
     TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
     TMainShell shell(environ);
@@ -82,7 +110,9 @@ TEST_F(MainShellTest, OpeningADocumentShowsTheSheetViewWithEveryLabel) {
 
     TInterfacedSheetEditor* view = shell.SheetView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(shell.centralWidget(), view->OuterPanel());
+    auto* views = qobject_cast<QStackedWidget*>(shell.centralWidget());
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->currentWidget(), view->OuterPanel());
     // The shared card shows on both labels: the rectangle's middle is red on each, white between.
     ASSERT_EQ(view->Planes().size(), 2u);
     const QImage image = view->grab().toImage();

@@ -1,0 +1,274 @@
+// The card editor driven as a user would: the tools, typing Japanese text, selection, grouping,
+// arrow keys with undo and redo, the clipboard, a dropped picture, saving and reopening.
+
+#include "editor/CardEditor.h"
+#include "editor/ClipboardTransfer.h"
+#include "editor/MouseController.h"
+#include "editor/PopupRichEdit.h"
+
+#include "common/ScriptedPrompt.h"
+#include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawGroup.h"
+#include "document/objects/DrawIllust.h"
+#include "document/objects/DrawLine.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/DrawObjManager.h"
+#include "document/objects/DrawRectangle.h"
+#include "document/sheet/CardObject.h"
+#include "document/sheet/SheetManager.h"
+#include "document/sheet/SheetObject.h"
+#include "document/transfer/OleTransferManager.h"
+#include "paper/PaperDef.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+// The double-click timer, fired by the test.
+class TManualClock : public IClickClock {
+public:
+    void Start(int, std::function<void()> fire) override { Fire = std::move(fire); }
+    void Stop() override { Fire = nullptr; }
+    int DoubleClickTime() const override { return 400; }
+    void Expire() {
+        if (auto f = std::move(Fire)) f();
+    }
+    std::function<void()> Fire;
+};
+
+TCoordRect BoxOf(const TDrawObject* o) {
+    TCoordRect r;
+    o->GetCoordBox(r);
+    return r;
+}
+
+class CardEditorSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousRegistry = TDrawObjManager::Install(&Registry);
+        RegisterDrawObjKinds(Registry);
+        RegisterPaperKinds();
+        Manager.RegisterProgramFlavors(&TDrawIllust::Class(), TDrawCharacter::Class());
+        m_previousManager = TOleTransferManager::Install(&Manager);
+        TMouseController::InstallClock(&Clock);
+        TMouseController::ResetPress();
+        QGuiApplication::clipboard()->clear();
+        auto paper = std::make_unique<TFixedPaperType>();
+        paper->Name = QStringLiteral("one");
+        paper->Size = TCoordPoint(21000, 29700);
+        paper->LabelSize = TCoordPoint(9000, 5000);
+        paper->Rows = paper->Columns = 1;
+        Sheet = SheetManager().NewSheet();
+        Sheet->SetPaper(std::move(paper), true, false, false);
+        Card = &Sheet->FrontCards().Items(0);
+        Editor = std::make_unique<TCardEditor>();
+        Editor->OuterPanel()->resize(1100, 760);
+        Editor->OuterPanel()->show();
+        Editor->SetCard(Card);
+        Editor->SetMagnification(100);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        if (TPopupRichEdit::Instance().IsOpen()) TPopupRichEdit::Instance().Finish();
+        Editor.reset();
+        Sheet.reset();
+        QGuiApplication::clipboard()->clear();
+        TMouseController::InstallClock(nullptr);
+        TOleTransferManager::Install(m_previousManager);
+        TDrawObjManager::Install(m_previousRegistry);
+    }
+    QPoint Device(int32_t x, int32_t y) const { return Editor->CoordSystem().LogicalToDevice(QPoint(x, y)); }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers shift = {}) {
+        QTest::mousePress(Editor.get(), Qt::LeftButton, shift, from);
+        QTest::mouseMove(Editor.get(), from + QPoint(1, 1));
+        QTest::mouseMove(Editor.get(), (from + to) / 2);
+        QTest::mouseMove(Editor.get(), to);
+        QTest::mouseRelease(Editor.get(), Qt::LeftButton, shift, to);
+    }
+    void Click(QPoint at, Qt::KeyboardModifiers shift = {}) {
+        QTest::mousePress(Editor.get(), Qt::LeftButton, shift, at);
+        QTest::mouseRelease(Editor.get(), Qt::LeftButton, shift, at);
+        Clock.Expire();
+    }
+    int Count() const { return Card->Objects().Count(); }
+    // The events a real drag delivers: enter, move, drop; the answer the source hears.
+    Qt::DropAction DropAt(const QMimeData& data, QPoint pos, Qt::DropAction action) {
+        QDragEnterEvent enter(pos, action, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(Editor.get(), &enter);
+        if (!enter.isAccepted()) return Qt::IgnoreAction;
+        QDragMoveEvent move(pos, action, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(Editor.get(), &move);
+        QDropEvent drop(QPointF(pos), action, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(Editor.get(), &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
+    template <class T>
+    T* Find(int nth = 0) const {
+        for (TDrawObject* o : Card->Objects())
+            if (auto* t = dynamic_cast<T*>(o); t && nth-- == 0) return t;
+        return nullptr;
+    }
+
+    TDrawObjManager Registry;
+    TOleTransferManager Manager{QStringLiteral("VDR-CF"), QStringLiteral("VDR-CD"), QStringLiteral(u"モリバンテラ２")};
+    TManualClock Clock;
+    TScriptedPrompt Prompt;
+    std::unique_ptr<TSheetObject> Sheet;
+    TCardObject* Card = nullptr;
+    std::unique_ptr<TCardEditor> Editor;
+
+private:
+    TDrawObjManager* m_previousRegistry = nullptr;
+    TOleTransferManager* m_previousManager = nullptr;
+};
+
+TEST_F(CardEditorSession, CreateGroupNudgeUndoPasteDropSaveAndReopen) {
+    ASSERT_GT(Editor->width(), 400);
+    EXPECT_FALSE(Editor->testAttribute(Qt::WA_InputMethodEnabled));
+
+    // A rectangle and a line from the tools; each tool makes one object.
+    Editor->SetDrawMode(2);
+    Drag(Device(1000, 1000), Device(3000, 2500));
+    ASSERT_EQ(Count(), 1);
+    auto* rect = Find<TDrawRectangle>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(Editor->DrawMode(), -1);
+    Editor->SetDrawMode(1);
+    Drag(Device(4000, 1000), Device(7000, 1000));
+    ASSERT_EQ(Count(), 2);
+    ASSERT_NE(Find<TDrawLine>(), nullptr);
+
+    // A text object: Japanese text committed by the input method into the in-place editor.
+    Editor->SetDrawMode(0);
+    Drag(Device(1000, 3000), Device(5000, 4500));
+    TPopupRichEdit& popup = TPopupRichEdit::Instance();
+    ASSERT_TRUE(popup.IsOpen());
+    EXPECT_TRUE(popup.RichEdit().testAttribute(Qt::WA_InputMethodEnabled));
+    QInputMethodEvent commit(QString(), {});
+    commit.setCommitString(QStringLiteral(u"山田太郎"));
+    QApplication::sendEvent(&popup.RichEdit(), &commit);
+    popup.Finish();
+    ASSERT_EQ(Count(), 3);
+    auto* text = Find<TDrawCharacter>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(Editor->Selection(), TDrawObjList{text});
+
+    // Select the rectangle and the line, group them through the popup.
+    Click(Device(2000, 1750));
+    EXPECT_EQ(Editor->Selection(), TDrawObjList{rect});
+    Click(Device(5500, 1000), Qt::ShiftModifier);
+    ASSERT_EQ(Editor->Selection().Count(), 2);
+    std::unique_ptr<QMenu> menu(Editor->BuildPopupMenu(nullptr));
+    QAction* group = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == 5) group = a;
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isEnabled());
+    group->trigger();
+    ASSERT_EQ(Count(), 2);
+    ASSERT_EQ(Editor->Selection().Count(), 1);
+    TDrawObject* grouped = Editor->Selection().Items(0);
+    EXPECT_NE(dynamic_cast<TDrawGroup*>(grouped), nullptr);
+    const TCoordRect before = BoxOf(grouped);
+
+    // Three left presses: to the previous millimetre, then one millimetre each; one undo step.
+    Editor->setFocus();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(Editor.get(), Qt::Key_Left);
+    const int32_t expectedLeft = before.Left().Value - (before.Left().Value % 100 ? before.Left().Value % 100 : 100) - 200;
+    EXPECT_EQ(BoxOf(grouped).Left().Value, expectedLeft);
+    QTest::keyClick(Editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    TDrawObject* group2 = Find<TDrawGroup>();
+    ASSERT_NE(group2, nullptr);
+    EXPECT_EQ(BoxOf(group2).Left().Value, before.Left().Value);
+    QTest::keyClick(Editor.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(BoxOf(group2).Left().Value, expectedLeft);
+
+    // Copy and paste: the copy lands on the card and becomes the selection.
+    Click(Device(2000, 1750));
+    ASSERT_EQ(Editor->Selection(), TDrawObjList{group2});
+    QTest::keyClick(Editor.get(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Editor.get(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Count(), 3);
+    EXPECT_NE(Editor->Selection().Items(0), group2);
+
+    // A PNG file dropped on the card becomes an illustration.
+    QTemporaryDir dir;
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString png = dir.filePath(QStringLiteral("写真.png"));
+    ASSERT_TRUE(picture.save(png));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(png)});
+    const QPointF at = Device(6000, 3500);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(Editor.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(DropAt(data, at.toPoint(), Qt::CopyAction), Qt::CopyAction);
+    EXPECT_EQ(Prompt.Messages(), QStringList());
+    ASSERT_EQ(Count(), 4);
+    EXPECT_NE(Find<TDrawIllust>(), nullptr);
+    EXPECT_NE(Find<TDrawGroup>(1), nullptr);
+
+    // Saved and reopened, the card holds the same objects.
+    const QString file = dir.filePath(QStringLiteral("session.vmd"));
+    ASSERT_TRUE(Sheet->SaveToFile(file));
+    std::unique_ptr<TSheetObject> reopened = TSheetObject::LoadFromFile(file);
+    ASSERT_TRUE(reopened);
+    const TCardObject& card = reopened->FrontCards().Items(0);
+    ASSERT_EQ(card.Objects().Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(card.Objects().Items(i)->GetClass().ClassName, Card->Objects().Items(i)->GetClass().ClassName);
+        EXPECT_EQ(BoxOf(card.Objects().Items(i)), BoxOf(Card->Objects().Items(i))) << i;
+    }
+    if (const char* keep = std::getenv("MB_CARD_EDITOR_SESSION")) {
+        QFile::remove(QString::fromLocal8Bit(keep));
+        QFile::copy(file, QString::fromLocal8Bit(keep));
+        Editor->OuterPanel()->grab().save(QString::fromLocal8Bit(keep) + QStringLiteral(".png"));
+    }
+}
+
+TEST_F(CardEditorSession, ADropThatMakesNothingAnswersNoAction) {
+    // A file offered as a picture that does not read: the source moving it must keep it.
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("壊れた.png"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(bad)});
+    EXPECT_EQ(DropAt(data, Device(4000, 2000), Qt::MoveAction), Qt::IgnoreAction);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(CardEditorSession, DeleteAndCommandsThatNeedASelection) {
+    Editor->SetDrawMode(3);
+    Drag(Device(1000, 1000), Device(3000, 2500));
+    ASSERT_EQ(Count(), 1);
+    QTest::keyClick(Editor.get(), Qt::Key_Delete);
+    EXPECT_EQ(Count(), 0);
+    QTest::keyClick(Editor.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_THROW(Editor->Clear(), ECardEditorException);
+    EXPECT_THROW(Editor->Grouping(), ECardEditorException);
+    EXPECT_THROW(Editor->Centering(3), ECardEditorException);
+    Editor->SelectAll();
+    Editor->Centering(3);
+    const TCoordRect box = BoxOf(Card->Objects().Items(0));
+    // Centred to the unit (div truncates an odd remainder).
+    EXPECT_NEAR(box.Left().Value + box.Right().Value, 9000, 1);
+    EXPECT_NEAR(box.Top().Value + box.Bottom().Value, 5000, 1);
+}
+
+}  // namespace
