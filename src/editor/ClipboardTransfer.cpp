@@ -4,7 +4,7 @@
 #include "document/objects/DrawIllust.h"
 #include "document/objects/DrawRectShape.h"
 #include "document/sheet/CardObject.h"
-#include "editor/PasteSpecialDlg.h"
+#include "editor/PasteFormatDlg.h"
 #include "foundation/UserPrompt.h"
 
 #include <QClipboard>

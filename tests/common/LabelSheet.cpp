@@ -2,16 +2,16 @@
 
 #include "document/sheet/SheetManager.h"
 
-std::unique_ptr<TFixedPaperType> LabelPaper(const TLabelPaperSpec& spec) {
+std::unique_ptr<TFixedPaperType> LabelPaper(const TLabelPaperSpec& want) {
     auto paper = std::make_unique<TFixedPaperType>();
-    paper->Group = spec.Group;
-    paper->Name = spec.Name;
-    paper->Size = spec.Size;
-    paper->Margin = spec.Margin;
-    paper->Gap = spec.Gap;
-    paper->LabelSize = spec.LabelSize;
-    paper->Rows = spec.Rows;
-    paper->Columns = spec.Columns;
+    paper->Group = want.Group;
+    paper->Name = want.Name;
+    paper->Size = want.Size;
+    paper->Margin = want.Margin;
+    paper->Gap = want.Gap;
+    paper->LabelSize = want.LabelSize;
+    paper->Rows = want.Rows;
+    paper->Columns = want.Columns;
     return paper;
 }
 

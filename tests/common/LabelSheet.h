@@ -12,7 +12,7 @@ struct TLabelPaperSpec {
     TCoordPoint Size{}, Margin{}, Gap{}, LabelSize{};
     int Rows = 1, Columns = 1;
 };
-std::unique_ptr<TFixedPaperType> LabelPaper(const TLabelPaperSpec& spec);
+std::unique_ptr<TFixedPaperType> LabelPaper(const TLabelPaperSpec& want);
 
 // The sheet the editing tests work on: one 90 × 50 mm label on A4 ("テスト用紙", margins 10 and
 // 15 mm) with a 1.5 mm bleed, so its one card has a drawing area of 93 × 53 mm.

@@ -12,15 +12,15 @@ struct TTestPaperSpec {
     int Rows = 1, Columns = 1;
 };
 
-inline std::unique_ptr<TFixedPaperType> MakeRepeatedPaper(const TTestPaperSpec& spec) {
+inline std::unique_ptr<TFixedPaperType> MakeRepeatedPaper(const TTestPaperSpec& want) {
     auto p = std::make_unique<TFixedPaperType>();
     p->Group = QStringLiteral(u"試験");
-    p->Name = spec.Name;
-    p->Size = spec.Size;
-    p->Margin = spec.Margin;
-    p->Gap = spec.Gap;
-    p->LabelSize = spec.LabelSize;
-    p->Rows = spec.Rows;
-    p->Columns = spec.Columns;
+    p->Name = want.Name;
+    p->Size = want.Size;
+    p->Margin = want.Margin;
+    p->Gap = want.Gap;
+    p->LabelSize = want.LabelSize;
+    p->Rows = want.Rows;
+    p->Columns = want.Columns;
     return p;
 }

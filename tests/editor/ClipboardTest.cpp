@@ -12,7 +12,7 @@
 #include "document/objects/DrawRectangle.h"
 #include "document/objects/SharedImageList.h"
 #include "editor/ClipboardTransfer.h"
-#include "editor/PasteSpecialDlg.h"
+#include "editor/PasteFormatDlg.h"
 #include "foundation/Stream.h"
 
 #include <gtest/gtest.h>

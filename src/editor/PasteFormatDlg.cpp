@@ -1,4 +1,4 @@
-#include "editor/PasteSpecialDlg.h"
+#include "editor/PasteFormatDlg.h"
 
 #include "document/transfer/DataFlavor.h"
 
