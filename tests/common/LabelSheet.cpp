@@ -2,19 +2,6 @@
 
 #include "document/sheet/SheetManager.h"
 
-std::unique_ptr<TFixedPaperType> LabelPaper(const TLabelPaperSpec& want) {
-    auto paper = std::make_unique<TFixedPaperType>();
-    paper->Group = want.Group;
-    paper->Name = want.Name;
-    paper->Size = want.Size;
-    paper->Margin = want.Margin;
-    paper->Gap = want.Gap;
-    paper->LabelSize = want.LabelSize;
-    paper->Rows = want.Rows;
-    paper->Columns = want.Columns;
-    return paper;
-}
-
 std::unique_ptr<TSheetObject> NewLabelSheet() {
     auto sheet = SheetManager().NewSheet();
     sheet->SetPaper(LabelPaper({.Name = QStringLiteral(u"テスト用紙"),

@@ -2,17 +2,9 @@
 // Sheets and papers the tests build documents on.
 
 #include "document/sheet/SheetObject.h"
-#include "paper/PaperDef.h"
+#include "common/TestPaper.h"
 
 #include <memory>
-
-// A paper of rows × columns labels (lengths in hundredths of a millimetre).
-struct TLabelPaperSpec {
-    QString Group{}, Name{};
-    TCoordPoint Size{}, Margin{}, Gap{}, LabelSize{};
-    int Rows = 1, Columns = 1;
-};
-std::unique_ptr<TFixedPaperType> LabelPaper(const TLabelPaperSpec& want);
 
 // The sheet the editing tests work on: one 90 × 50 mm label on A4 ("テスト用紙", margins 10 and
 // 15 mm) with a 1.5 mm bleed, so its one card has a drawing area of 93 × 53 mm.
