@@ -7,6 +7,7 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "edition/TVSheetObject.h"
 #include "editor/ClipboardTransfer.h"
 #include "pages/IllustPanels.h"
 #include "pages/BarcodePanels.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     SetUpFonts();
     RegisterPaperKinds();
     RegisterDrawObjKinds(DrawObjManager());
+    InstallEditionClasses();
     InitializeClipboardTransfer(QApplication::applicationDisplayName());
     RegisterShapePanelForms();
     RegisterTextPanelForms();

@@ -3,10 +3,13 @@
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
 #include "document/sheet/SheetObject.h"
+#include "edition/TVSheetObject.h"
 #include "paper/PaperDef.h"
 
 void RegisterCliDocumentKinds() {
     RegisterPaperKinds();
+    // Every sheet the tool makes or opens is the program's own, so documents with merge data open.
+    InstallEditionClasses();
     if (!DrawObjManager().Initialized()) RegisterDrawObjKinds(DrawObjManager());
 }
 

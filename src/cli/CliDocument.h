@@ -9,7 +9,8 @@
 class TPaperType;
 class TSheetObject;
 
-// Registers the paper kinds and the draw-object kinds once. Only the kinds built so far have
+// Registers the paper kinds and the draw-object kinds once, and installs the program's sheet and
+// card classes. Only the kinds built so far have
 // a class; the other kind numbers keep their names and are refused in files.
 void RegisterCliDocumentKinds();
 
