@@ -6,6 +6,7 @@
 #include "foundation/DataPaths.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Stream.h"
+#include "foundation/UserPrompt.h"
 #include "graphics/Canvas.h"
 #include "graphics/Color.h"
 #include "graphics/HyperMetafile.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -89,6 +92,26 @@ void TTVSheetObject::SetActive(bool active) {
     if (active == Active()) return;
     TSheetObject::SetActive(active);
     m_putinExt->SetActive(active);
+}
+
+QString TTVSheetObject::ActivateReporting() {
+    if (Active()) return QString();
+    TSheetObject::SetActive(true);
+    if (!PutinInfo()) return QString();
+    QString message;
+    try {
+        TBusyScope busy;
+        PutinInfo()->Open(message);
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    return message;
+}
+
+int32_t TTVSheetObject::MergeItemCount(int32_t first) const {
+    if (!PutinInfo()) return 0;
+    const int64_t count = PutinInfo()->RecordCount() - std::max<int64_t>(first, 0);
+    return static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::numeric_limits<int32_t>::max()));
 }
 
 void TTVSheetObject::ReadOldFormat(const QString&) { throw Exception(QStringLiteral("NO OLD FILE")); }

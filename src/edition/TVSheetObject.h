@@ -46,6 +46,12 @@ public:
     // On a change, the merge data is opened (busy cursor) or closed; failures stay silent
     // (merge objects then show their placeholders).
     void SetActive(bool active) override;
+    // Activates the sheet as SetActive(true) does, and answers what went wrong while opening the
+    // merge data ("" when it opened, when there is none, or when the sheet was active already).
+    QString ActivateReporting();
+    // The items a merge print from record `first` prints: the records from there on (0 past the
+    // end; at most 2,147,483,647). Without merge data, none.
+    int32_t MergeItemCount(int32_t first) const;
     // Puts a merge context for the sheet's merge information into the drawing context. In link
     // mode each card's link tag is set from the record it prints for; the tags are put back
     // afterwards, so a print never changes the document.

@@ -35,6 +35,9 @@ public:
     void PrintOn(IGraphicsOutput& output, TFloatPoint offset, const TDrawingContext& context) override;
 };
 
+inline TTVSheetObject& tv(TSheetObject& sheet) { return dynamic_cast<TTVSheetObject&>(sheet); }
+inline TTVCardObject& tvCard(TSheetObject& sheet, int i) { return dynamic_cast<TTVCardObject&>(sheet.FrontCards().Items(i)); }
+
 // A probe over the whole of a 40 × 30 mm card.
 std::unique_ptr<TRecordProbe> MakeProbe();
 

@@ -59,8 +59,6 @@ std::unique_ptr<TSheetObject> readBack(const QByteArray& bytes) {
     return TSheetObject::ReadDocument(buffer, u"doc.vmd"_s);
 }
 
-TTVSheetObject& tv(TSheetObject& sheet) { return dynamic_cast<TTVSheetObject&>(sheet); }
-TTVCardObject& tvCard(TSheetObject& sheet, int i) { return dynamic_cast<TTVCardObject&>(sheet.FrontCards().Items(i)); }
 
 // Two 40 × 30 mm labels side by side on a 100 × 50 mm paper.
 std::unique_ptr<TFixedPaperType> twoLabels() {
