@@ -8,6 +8,7 @@
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
 #include "editor/ClipboardTransfer.h"
+#include "merge/objects/DrawPutin.h"
 #include "pages/IllustPanels.h"
 #include "pages/BarcodePanels.h"
 #include "pages/NumberingPanels.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
     SetUpFonts();
     RegisterPaperKinds();
+    InstallMergeObjectKinds();
     RegisterDrawObjKinds(DrawObjManager());
     InitializeClipboardTransfer(QApplication::applicationDisplayName());
     RegisterShapePanelForms();
