@@ -9,6 +9,7 @@
 #include "document/objects/DrawObjManager.h"
 #include "edition/TVSheetObject.h"
 #include "editor/ClipboardTransfer.h"
+#include "merge/objects/DrawPutin.h"
 #include "pages/IllustPanels.h"
 #include "pages/BarcodePanels.h"
 #include "pages/NumberingPanels.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
     SetUpFonts();
     RegisterPaperKinds();
+    InstallMergeObjectKinds();
     RegisterDrawObjKinds(DrawObjManager());
     InstallEditionClasses();
     InitializeClipboardTransfer(QApplication::applicationDisplayName());
