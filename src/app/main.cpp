@@ -7,6 +7,7 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "edition/TVSheetObject.h"
 #include "editor/ClipboardTransfer.h"
 #include "merge/objects/DrawPutin.h"
 #include "pages/IllustPanels.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     RegisterPaperKinds();
     InstallMergeObjectKinds();
     RegisterDrawObjKinds(DrawObjManager());
+    InstallEditionClasses();
     InitializeClipboardTransfer(QApplication::applicationDisplayName());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
