@@ -11,6 +11,7 @@
 #include "editor/ClipboardTransfer.h"
 #include "merge/objects/DrawPutin.h"
 #include "pages/IllustPanels.h"
+#include "pages/MergePanels.h"
 #include "pages/BarcodePanels.h"
 #include "pages/NumberingPanels.h"
 #include "pages/ShapePanels.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     RegisterIllustPanelForms();
     RegisterBarcodePanelForms();
     RegisterNumberingPanelForms();
+    RegisterMergePanelForms();
     TLBLEnviron environ;
     environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.AddExtension(std::make_unique<TEnvPaperExt>());    // "DefaultPaperGroup", "DefaultPaperName"
