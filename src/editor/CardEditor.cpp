@@ -1,6 +1,8 @@
 #include "editor/CardEditor.h"
 
+#include "editor/BackSetDlg.h"
 #include "editor/ClipboardTransfer.h"
+#include "editor/GuideGridDlg.h"
 #include "editor/PopupRichEdit.h"
 #include "editor/PropEditDlg.h"
 
@@ -10,6 +12,7 @@
 #include "document/objects/DrawIllust.h"
 #include "document/objects/DrawIllustPlugins.h"
 #include "document/objects/DrawNumbering.h"
+#include "document/objects/DrawObjManager.h"
 #include "document/objects/DrawRectangle.h"
 #include "document/objects/DrawBarCode.h"
 #include "document/operations/DrawIllustCreator.h"
@@ -89,7 +92,11 @@ const std::vector<TDrawModeDef>& DefaultDrawModes() {
          [](TCardEditor& editor) {
              auto creator = std::make_unique<TDrawRectShapeCreator>(TDrawNumbering::Class());
              creator->Make = [&editor](TCardObject& card, const TDragPoint& s, const TDragPoint& e) -> TDrawObject* {
-                 auto edit = [&editor](TNumberingProperty& p) { return editor.EditNumbering ? editor.EditNumbering(p) : true; };
+                 auto edit = [&editor](TNumberingProperty& p) {
+                     if (editor.EditNumbering) return editor.EditNumbering(p);
+                     if (const auto& dialog = TCardEditor::NumberingDialog()) return dialog(p, &editor);
+                     return true;
+                 };
                  TDrawObjList before;
                  before.AssignList(card.Objects());
                  if (!RectShapeCreation::CreateNumbering(card, s, e, UserPrompt(), edit)) return nullptr;
@@ -479,13 +486,30 @@ void TCardEditor::Cut() {
     CutSelection(*m_card, selection, m_system);
 }
 
+// The part of the plane the scroll box shows, in the editor's pixels; empty while hidden.
+QRect TCardEditor::visibleDeviceRect() const {
+    if (!isVisible() || width() <= 0 || height() <= 0 || m_system.DeviceWidth <= 0 || m_system.DeviceHeight <= 0)
+        return {};
+    return visibleRegion().boundingRect() & rect();
+}
+
 QPoint TCardEditor::VisibleCentre() const {
-    const QRect visible = visibleRegion().boundingRect();
-    return m_system.DeviceToLogical((visible.isEmpty() ? rect() : visible).center());
+    const QRect visible = visibleDeviceRect();
+    if (visible.isEmpty()) {
+        int32_t w = 0, h = 0;
+        GetDrawingExtent(w, h);
+        return QPoint(w / 2, h / 2);
+    }
+    return m_system.DeviceToLogical(visible.center());
 }
 
 QSize TCardEditor::VisibleLogicalSize() const {
-    const QRect visible = visibleRegion().boundingRect().isEmpty() ? rect() : visibleRegion().boundingRect();
+    const QRect visible = visibleDeviceRect();
+    if (visible.isEmpty()) {
+        int32_t w = 0, h = 0;
+        GetDrawingExtent(w, h);
+        return QSize(w, h);
+    }
     const QPoint size = m_system.DeviceToLogical(QPoint(visible.width(), visible.height()));
     return QSize(size.x(), size.y());
 }
@@ -496,6 +520,66 @@ void TCardEditor::Paste() {
     ClearSelection();
     for (TDrawObject* o : placed) AddSelection(o);
 }
+
+void TCardEditor::PasteSpecial() {
+    if (!m_card) return;
+    const TDrawObjList placed =
+        PasteSpecialOnCard(*m_card, VisibleCentre(), VisibleLogicalSize(), this, UserPrompt());
+    if (placed.IsEmpty()) return;
+    ClearSelection();
+    for (TDrawObject* o : placed) AddSelection(o);
+}
+
+void TCardEditor::SetColor(TColor color, int which) {
+    if (!m_card || !CanSetColor(Facts())) return;
+    m_card->ChangeColor(m_selection, color, which == 0 ? 0 : 1);
+    updateModifiers();
+    update();
+}
+
+void TCardEditor::SetDefault() {
+    if (m_selection.Count() != 1) return;
+    const TDrawObject& source = *m_selection.Items(0);
+    const TDrawObjManager& registry = DrawObjManager();
+    // New objects copy the template; the property dialog's "default" button reads the default.
+    for (TDrawObject* target : {registry.DefaultObject(source.GetClass()), registry.TemplateObject(source.GetClass())})
+        if (target && target != &source) target->Assign(source, true);
+}
+
+void TCardEditor::SetBack() {
+    if (!m_card) return;
+    if (SetBackHook)
+        SetBackHook(*m_card);
+    else
+        EditLabelBackground(*m_card, this);
+    update();
+}
+
+void TCardEditor::GridDialog() {
+    TSheetObject* sheet = m_card ? m_card->Sheet() : nullptr;
+    if (!sheet || !EditGrid(*sheet, this)) return;
+    update();
+    Refresh();
+}
+
+void TCardEditor::GuideDialog() {
+    TSheetObject* sheet = m_card ? m_card->Sheet() : nullptr;
+    if (!sheet) return;
+    TLabelGeometry g;
+    m_card->GetGeometry(g);
+    if (!EditGuides(*sheet, TCoordPoint(g.Width, g.Height), TCoordPoint(g.InnerX, g.InnerY), this)) return;
+    GuidesChanged();
+}
+
+namespace {
+TCardEditor::TNumberingDialog& numberingDialog() {
+    static TCardEditor::TNumberingDialog dialog;
+    return dialog;
+}
+}  // namespace
+
+void TCardEditor::SetNumberingDialog(TNumberingDialog dialog) { numberingDialog() = std::move(dialog); }
+const TCardEditor::TNumberingDialog& TCardEditor::NumberingDialog() { return numberingDialog(); }
 
 void TCardEditor::Clear() {
     requireSelection(1, "TCardEditor.Clear");
@@ -636,6 +720,7 @@ void TCardEditor::ExecutePopupItem(int tag) {
     case 0:
         if (m_selection.Count() == 1) editObject(*m_selection.Items(0));
         return;
+    case 1: return SetDefault();
     case 2: return Cut();
     case 3: return Copy();
     case 4: return Paste();
@@ -664,7 +749,6 @@ QMenu* TCardEditor::BuildPopupMenu(QWidget* parent) {
         return a;
     };
     for (const TMenuDef& def : PopupMainItems()) {
-        if (def.Tag == 1) continue;  // the object registry's default objects are not offered yet
         if (def.Tag == 11 || def.Tag == 12) {
             QMenu* sub = menu->addMenu(def.Caption);
             sub->menuAction()->setData(def.Tag);
@@ -737,4 +821,9 @@ void TCardEditor::dropEvent(QDropEvent* e) {
     e->setDropAction(e->modifiers() & Qt::ShiftModifier ? Qt::MoveAction : Qt::CopyAction);
     e->accept();
     window()->raise();
+}
+
+void TCardEditor::GuidesChanged() {
+    update();
+    Refresh();
 }

@@ -10,6 +10,7 @@
 
 #include "document/objects/DrawingContext.h"
 #include "foundation/Coordinate.h"
+#include "graphics/Color.h"
 
 #include <QString>
 
@@ -70,6 +71,8 @@ public:
     void Cut();
     void Copy();
     void Paste();
+    // The paste-special dialog over the clipboard's formats; the chosen one is placed as Paste does.
+    void PasteSpecial();
     void Clear();
     void UpObject();
     void DownObject();
@@ -81,6 +84,20 @@ public:
     void Arrange(int kind);
     void Centering(int flags);
     void Nudge(TNudgeKey key, bool shift);
+    // The colour grid: which 0 (foreground) sets colour part 0, 1 (background) part 1 of the
+    // unlocked selected objects, one undoable step. Nothing when every selected object is locked.
+    void SetColor(TColor color, int which);
+    // The registry's default object of the single selected object's class takes over its style
+    // properties, so that new objects of that kind look like it.
+    void SetDefault();
+    // "ラベル柄": the label background dialog for the card (SetBackHook replaces it).
+    void SetBack();
+    std::function<void(TCardObject&)> SetBackHook;
+    // The grid and guide bar dialogs; on OK the editor (and the guide handles) follow.
+    void GridDialog();
+    void GuideDialog();
+    // The sheet's guide lists changed: the handles are rebuilt and the editor repainted.
+    void GuidesChanged();
     bool CanUndo() const;
     bool CanRedo() const;
     TSelectionFacts Facts() const;
@@ -90,10 +107,17 @@ public:
     QMenu* BuildPopupMenu(QWidget* parent);
     // Opens the property dialog ("オブジェクト設定") for one object; replaceable (tests).
     std::function<void(TDrawObject&)> EditProperties;
-    // Edits a numbering's property before it is added; without it the defaults are taken.
+    // Edits a numbering's property before it is added; without it the program's numbering dialog
+    // (SetNumberingDialog) is asked, and without that the defaults are taken.
     std::function<bool(class TNumberingProperty&)> EditNumbering;
+    // The numbering settings dialog the program installs once at start (the dialog lives above
+    // this library); parent is the editor.
+    using TNumberingDialog = std::function<bool(class TNumberingProperty&, QWidget* parent)>;
+    static void SetNumberingDialog(TNumberingDialog dialog);
+    static const TNumberingDialog& NumberingDialog();
 
-    // The centre of the visible area and the visible size, logical.
+    // The centre of the visible area and the visible size, logical; the whole card while the
+    // editor shows nothing of it (hidden, or not laid out yet).
     QPoint VisibleCentre() const;
     QSize VisibleLogicalSize() const;
     TMouseOperator* ActiveOperator() const { return m_active; }
@@ -129,6 +153,7 @@ private:
     TSnapAxis snapAxis(bool horizontal) const;
     TEdges selectionEdges() const;
     void requireSelection(int atLeast, const char* message) const;
+    QRect visibleDeviceRect() const;
 
     TCardObject* m_card = nullptr;
     TCoordSystem m_system;

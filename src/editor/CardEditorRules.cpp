@@ -206,3 +206,5 @@ bool IsPopupItemEnabled(int tag, const TSelectionFacts& f) {
     default: return tag >= 13 && tag <= 23;
     }
 }
+
+bool CanSetColor(const TSelectionFacts& facts) { return facts.Count > 0 && facts.Locked < facts.Count; }

@@ -75,6 +75,8 @@ struct TEditEnabling {
         UnGrouping;
 };
 TEditEnabling EditEnabling(const TSelectionFacts& facts);
+// The colour grid acts when at least one selected object is not locked.
+bool CanSetColor(const TSelectionFacts& facts);
 
 struct TMenuDef {
     int Tag;

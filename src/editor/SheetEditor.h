@@ -125,6 +125,14 @@ public:
     // The card list shown.
     TCardObjList* ShownCards() const;
     void SelectCard(TCardObject* card);
+    // The part of the current card the view shows, in the card's hundredths of a millimetre
+    // (centre and size): the visible part of its first plane, or the whole card when none of it
+    // is visible. False without a current card.
+    bool CurrentCardVisibleArea(QPoint& centre, QSize& size) const;
+    // Paste and paste special onto the current card, centred in its visible area (one undoable
+    // step); the placed objects, none without a current card or clipboard data.
+    TDrawObjList Paste();
+    TDrawObjList PasteSpecial();
     // Each frees the previous module and tells the new one its editor.
     void SetPainter(std::unique_ptr<TSheetEdPainter> painter);
     void SetDragDropper(std::unique_ptr<TSheetEdDragDropper> dropper);
