@@ -752,6 +752,7 @@ void TCardEditor::dropEvent(QDropEvent* e) {
 }
 
 void TCardEditor::GuidesChanged() {
+    m_guides->RebuildHandles();
     update();
     Refresh();
 }
