@@ -173,7 +173,7 @@ void TMouseMoveOperator::startDrag() {
     TDrawObjList copies;
     for (TDrawObject* o : Editor->Card()->Objects())
         if (Editor->Selection().Contains(o)) copies.Add(o);
-    drag->setMimeData(MakeObjectsMimeData(copies));
+    drag->setMimeData(MakeObjectsMimeData(copies, Editor->CoordSystem()));
     bool own = false;
     const Qt::DropAction result = Editor->RunDrag(*drag, own);
     if (!own) {
