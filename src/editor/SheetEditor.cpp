@@ -3,6 +3,7 @@
 #include "editor/ClipboardTransfer.h"
 
 #include "document/sheet/SheetObject.h"
+#include "document/transfer/OleTransferManager.h"
 #include "foundation/UserPrompt.h"
 #include "graphics/Canvas.h"
 #include "paper/PaperDef.h"
@@ -17,6 +18,26 @@
 
 TSheetPlaneMimeData::TSheetPlaneMimeData(TSheetPlane* plane) : m_plane(plane) {
     setData(QString::fromLatin1(kSheetPlaneMime), QByteArray::number(plane ? plane->LabelIndex() : -1));
+    TCardObject* card = plane ? plane->Card() : nullptr;
+    if (!card || !TOleTransferManager::Available()) return;
+    const TDrawObjList objects = card->Objects().View();
+    if (objects.IsEmpty() || objects.Count() > kMaxTransferObjects) return;
+    m_sendData = OleTransferManager().NewSendData(objects, plane->CoordSystem);
+}
+
+TSheetPlaneMimeData::~TSheetPlaneMimeData() = default;
+
+QStringList TSheetPlaneMimeData::formats() const {
+    QStringList list = QMimeData::formats();
+    if (m_sendData) list += m_sendData->formats();
+    return list;
+}
+
+QVariant TSheetPlaneMimeData::retrieveData(const QString& mimeType, QMetaType type) const {
+    if (mimeType == QLatin1String(kSheetPlaneMime) || !m_sendData) return QMimeData::retrieveData(mimeType, type);
+    const QByteArray bytes = m_sendData->RenderFormat(mimeType);
+    if (bytes.isEmpty()) return {};
+    return bytes;
 }
 
 // Planes ---------------------------------------------------------------------------------------

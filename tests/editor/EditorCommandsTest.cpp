@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDrag>
 #include <QImage>
 #include <QListWidget>
 #include <QMimeData>
@@ -293,6 +294,39 @@ TEST_F(CommandViews, PasteSpecialFromTheCommandPlacesTheChosenFormat) {
     });
     RunEditorCommand(Id::PasteSpecial, inEditor);
     EXPECT_EQ(CardAt(0).Objects().Count(), 1);
+}
+
+TEST_F(CommandViews, ALabelDraggedOutOfTheSheetViewOffersItsObjectsAsSendData) {
+    auto r = std::make_unique<TDrawRectangle>();
+    r->RectProperty().Rect = TCoordRect(500, 500, 2500, 1500);
+    CardAt(2).AddObject(std::move(r));
+    QStringList formats;
+    QByteArray png, objects;
+    SheetView->DragRunner = [&](QDrag& drag) {
+        formats = drag.mimeData()->formats();
+        png = drag.mimeData()->data(QStringLiteral("image/png"));
+        objects = drag.mimeData()->data(QStringLiteral("application/x-vdr-cd"));
+        return Qt::IgnoreAction;
+    };
+    TSheetPlane* plane = SheetView->PlanesOf(&CardAt(2)).front();
+    const QPoint at = plane->rect().center();
+    QTest::mousePress(plane, Qt::LeftButton, {}, at);
+    QTest::mouseMove(plane, at + QPoint(20, 20));
+    QTest::mouseRelease(plane, Qt::LeftButton, {}, at + QPoint(20, 20));
+    EXPECT_TRUE(formats.contains(QLatin1String(kSheetPlaneMime)));
+    EXPECT_TRUE(formats.contains(QStringLiteral("application/x-vdr-cf")));
+    QImage picture;
+    EXPECT_TRUE(picture.loadFromData(png, "PNG")) << "another program gets the label's picture";
+    EXPECT_GT(picture.width(), 0);
+    EXPECT_EQ(ReadObjectStream(objects).size(), 1u);
+
+    // An empty label offers only the plane.
+    formats.clear();
+    TSheetPlane* empty = SheetView->PlanesOf(&CardAt(4)).front();
+    QTest::mousePress(empty, Qt::LeftButton, {}, empty->rect().center());
+    QTest::mouseMove(empty, empty->rect().center() + QPoint(20, 20));
+    QTest::mouseRelease(empty, Qt::LeftButton, {}, empty->rect().center() + QPoint(20, 20));
+    EXPECT_EQ(formats, QStringList{QLatin1String(kSheetPlaneMime)});
 }
 
 }  // namespace
