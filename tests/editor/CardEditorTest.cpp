@@ -8,6 +8,7 @@
 
 #include "common/ScriptedPrompt.h"
 #include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawEllipse.h"
 #include "document/objects/DrawGroup.h"
 #include "document/objects/DrawIllust.h"
 #include "document/objects/DrawLine.h"
@@ -373,6 +374,94 @@ TEST_F(CardEditorSession, ColourGridDefaultsAndFeedbackOfADragFromOutside) {
     QApplication::sendEvent(Editor.get(), &leave);
     EXPECT_FALSE(Editor->DropFeedbackShown());
     EXPECT_EQ(Editor->ActiveOperator(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Modules that record what the editor asks of them.
+struct TRecordingPainter : TCardEdPainter {
+    int* Paints;
+    std::vector<TCardEditor*>* Editors;
+    TRecordingPainter(int* paints, std::vector<TCardEditor*>* editors) : Paints(paints), Editors(editors) {}
+    void SetEditor(TCardEditor* e) override {
+        Editors->push_back(e);
+        TCardEdPainter::SetEditor(e);
+    }
+    void Paint(QPainter& painter, const QRect& update, const TDrawingContext& context) override {
+        ++*Paints;
+        TCardEdPainter::Paint(painter, update, context);
+    }
+};
+
+struct TOneToolModes : TCardEdDrawModes {
+    const std::vector<TDrawModeDef>& Modes() const override {
+        static const std::vector<TDrawModeDef> modes{DefaultDrawModes()[3]};  // ellipses only
+        return modes;
+    }
+};
+
+struct TRecordingPopup : TCardEdPopupMenu {
+    std::vector<int>* Executed;
+    explicit TRecordingPopup(std::vector<int>* executed) : Executed(executed) {}
+    void ExecuteItem(int tag) override { Executed->push_back(tag); }
+};
+
+TEST_F(CardEditorSession, ModulesAreReplaceableAndHearTheirEditor) {
+    int paints = 0, otherPaints = 0;
+    std::vector<TCardEditor*> editors, otherEditors;
+    Editor->SetPainter(std::make_unique<TRecordingPainter>(&paints, &editors));
+    Editor->repaint();
+    EXPECT_GT(paints, 0);
+    Editor->SetPainter(std::make_unique<TRecordingPainter>(&otherPaints, &otherEditors));
+    // The first painter was told its editor, then that it had none before it went.
+    EXPECT_EQ(editors, (std::vector<TCardEditor*>{Editor.get(), nullptr}));
+    const int before = paints;
+    Editor->repaint();
+    EXPECT_EQ(paints, before);
+    EXPECT_GT(otherPaints, 0);
+
+    // Another tool table: mode 0 is now the ellipse.
+    Editor->SetDrawModes(std::make_unique<TOneToolModes>());
+    Editor->SetDrawMode(0);
+    Drag(Device(1000, 1000), Device(3000, 2500));
+    ASSERT_EQ(Count(), 1);
+    EXPECT_NE(dynamic_cast<TDrawEllipse*>(Card->Objects().Items(0)), nullptr);
+    Editor->SetDrawMode(1);
+    EXPECT_EQ(Editor->DrawMode(), -1) << "outside the table is the selection mode";
+
+    // The popup's items run through the installed module.
+    std::vector<int> executed;
+    Editor->SetPopupMenu(std::make_unique<TRecordingPopup>(&executed));
+    Editor->SelectAll();
+    std::unique_ptr<QMenu> menu(Editor->BuildPopupMenu(nullptr));
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == 3) a->trigger();
+    EXPECT_EQ(executed, std::vector<int>{3});
+    // The recording modules go before what they record into.
+    Editor->SetPainter(std::make_unique<TCardEdPainter>());
+    Editor->SetPopupMenu(std::make_unique<TCardEdPopupMenu>());
+}
+
+TEST_F(CardEditorSession, TheNumberingToolAsksTheProgramsNumberingDialog) {
+    std::vector<QWidget*> parents;
+    bool answer = false;
+    TCardEditor::SetNumberingDialog([&](TNumberingProperty&, QWidget* parent) {
+        parents.push_back(parent);
+        return answer;
+    });
+    const int numbering = 5;
+    ASSERT_EQ(DefaultDrawModes()[numbering].Hint, QStringLiteral(u"ﾅﾝﾊﾞﾘﾝｸﾞ"));
+    Editor->SetDrawMode(numbering);
+    Drag(Device(1000, 1000), Device(4000, 2000));
+    EXPECT_EQ(Count(), 0) << "cancelled in the dialog";
+    answer = true;
+    Editor->SetDrawMode(numbering);
+    Drag(Device(1000, 1000), Device(4000, 2000));
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(parents, (std::vector<QWidget*>{Editor.get(), Editor.get()}));
+    TCardEditor::SetNumberingDialog({});
 }
 
 }  // namespace
