@@ -566,6 +566,8 @@ bool TCardEdGuideManager::OuterPanelEvent(QEvent* event) {
         if (handle >= 0) {
             // The guide leaves its place; releasing off the label deletes it.
             const TGuideHandle h = m_handles[static_cast<size_t>(handle)];
+            m_pickedUp = h;
+            m_modifiedBefore = editor->Card()->Sheet()->Modified;
             RemoveGuide(h);
             startDrag(h.Vertical, p);
             return true;
@@ -597,6 +599,10 @@ bool TCardEdGuideManager::OuterPanelEvent(QEvent* event) {
         m_dragging = false;
         const QPoint q = editor->mapFrom(editor->OuterPanel(), e->position().toPoint());
         m_guideEditor.MouseUp(Qt::LeftButton, e->modifiers(), q.x(), q.y());
+        if (m_pickedUp && m_guideEditor.Inside && m_guideEditor.Vertical == m_pickedUp->Vertical &&
+            m_guideEditor.Value == m_pickedUp->Value)
+            editor->Card()->Sheet()->Modified = m_modifiedBefore;
+        m_pickedUp.reset();
         if (editor->ActiveOperator() == &m_guideEditor) editor->SetActiveOperator(nullptr);
         editor->update();
         return true;

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEvent;
@@ -219,4 +220,8 @@ private:
     QPointer<QWidget> m_filtered;
     int m_hovered = -1;
     bool m_dragging = false;
+    // The guide picked up from its handle and whether the sheet was modified before: put back
+    // where it was, it changes nothing.
+    std::optional<TGuideHandle> m_pickedUp;
+    bool m_modifiedBefore = false;
 };

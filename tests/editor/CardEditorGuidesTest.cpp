@@ -127,7 +127,13 @@ private:
 TEST_F(EditorGuides, AGuideDraggedOutOfTheRulerIsAddedWhereItIsReleased) {
     // Top ruler → a vertical guide at the release point; the sheet is modified.
     const QPoint top(OuterAt(4000, 0).x(), 12);
-    DragOnOuter(top, OuterAt(4000, 2000));
+    QTest::mousePress(Outer, Qt::LeftButton, {}, top);
+    QTest::mouseMove(Outer, OuterAt(4000, 1000));
+    QTest::mouseMove(Outer, OuterAt(4000, 2000));
+    EXPECT_EQ(Editor->MarkerFlags(), 1) << "the marker follows the new guide";
+    if (const char* dir = std::getenv("MB_SCREENSHOT_DIR"))
+        Outer->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/card-editor-guide-drag.png"));
+    QTest::mouseRelease(Outer, Qt::LeftButton, {}, OuterAt(4000, 2000));
     ASSERT_EQ(Sheet->HorizontalGuides.Count(), 1);
     EXPECT_NEAR(VerticalGuide(0), 4000, 15);
     EXPECT_TRUE(Sheet->Modified);
@@ -176,6 +182,7 @@ TEST_F(EditorGuides, AHandleMovesItsGuideAndDraggedOffTheLabelDeletesIt) {
 TEST_F(EditorGuides, TheGuideLineDialogMovesKeepsOrDeletesTheGuide) {
     struct Case {
         const char* What;
+        bool DoubleClick;
         int Result;
         int32_t Typed;
         int Count;
@@ -183,9 +190,11 @@ TEST_F(EditorGuides, TheGuideLineDialogMovesKeepsOrDeletesTheGuide) {
         bool Modified;
     };
     const Case cases[] = {
-        {"moved", kGuideMoved, 4500, 1, 4500, true},
-        {"unchanged", kGuideUnchanged, 4500, 1, 2000, false},
-        {"deleted", kGuideDelete, 0, 0, 0, true},
+        {"moved", false, kGuideMoved, 4500, 1, 4500, true},
+        {"unchanged", false, kGuideUnchanged, 4500, 1, 2000, false},
+        {"deleted", false, kGuideDelete, 0, 0, 0, true},
+        {"double click, moved", true, kGuideMoved, 3500, 1, 3500, true},
+        {"double click, unchanged", true, kGuideUnchanged, 3500, 1, 2000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -199,8 +208,12 @@ TEST_F(EditorGuides, TheGuideLineDialogMovesKeepsOrDeletesTheGuide) {
             v.Value = c.Typed;
             return c.Result;
         };
-        // A right click on the handle opens the dialog for that guide.
-        QTest::mouseClick(Outer, Qt::RightButton, {}, QPoint(OuterAt(2000, 0).x(), 26));
+        // A right click or a left double click on the handle opens the dialog for that guide.
+        const QPoint handle(OuterAt(2000, 0).x(), 26);
+        if (c.DoubleClick)
+            QTest::mouseDClick(Outer, Qt::LeftButton, {}, handle);
+        else
+            QTest::mouseClick(Outer, Qt::RightButton, {}, handle);
         EXPECT_EQ(shownValue, 2000);
         int32_t w = 0, h = 0, ox = 0, oy = 0;
         Editor->GetDrawingExtent(w, h);
