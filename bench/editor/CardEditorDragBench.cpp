@@ -1,6 +1,6 @@
 // Dragging 20 selected objects (ten frames, ten lines of Japanese text) across a business card in
 // the card editor at 100 %, offscreen: each step is one mouse move of the drag loop through the
-// move operator plus the synchronous repaint of the editor (the goal is one frame, 16 ms).
+// move operator plus the repaint it asks for (the goal is one frame, 16 ms).
 
 #include "SheetViewKit.h"
 
@@ -23,18 +23,13 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
 
 std::unique_ptr<TSheetObject> BusinessCard() {
-    auto paper = std::make_unique<TFixedPaperType>();
-    paper->Name = QStringLiteral(u"名刺");
-    paper->Size = TCoordPoint(9100, 5500);
-    paper->LabelSize = TCoordPoint(9100, 5500);
-    paper->Rows = paper->Columns = 1;
-    auto sheet = SheetManager().NewSheet();
-    sheet->SetPaper(std::move(paper), true, false, false);
+    auto sheet = OneLabelSheet(TCoordPoint(9100, 5500), TCoordPoint(9100, 5500));
     TCardObject& card = sheet->FrontCards().Items(0);
     static const QStringList lines{QStringLiteral(u"株式会社モリバンテラ"), QStringLiteral(u"営業部 第一課"), QStringLiteral(u"山田 太郎"),
                                    QStringLiteral(u"〒100-0005 東京都千代田区丸の内１－１－１"), QStringLiteral(u"TEL 03-1234-5678")};
@@ -69,7 +64,8 @@ void DragTwentyObjects(benchmark::State& state) {
     const QPoint from = system.LogicalToDevice(QPoint(2300, 500));
     const QPoint left = system.LogicalToDevice(QPoint(2500, 600)), right = system.LogicalToDevice(QPoint(6500, 800));
     editor.repaint();  // font and glyph caches filled, as for an editor already on the screen
-    int64_t moves = 0;
+    int64_t moves = 0, moveNs = 0, paintNs = 0;
+    QElapsedTimer clock;
     editor.DragRunner = [&](QDrag& drag, bool& droppedOnSelf) {
         QDragEnterEvent enter(from, Qt::CopyAction | Qt::MoveAction, drag.mimeData(), Qt::LeftButton, {});
         QApplication::sendEvent(&editor, &enter);
@@ -78,8 +74,13 @@ void DragTwentyObjects(benchmark::State& state) {
             const int step = static_cast<int>(moves++ % 64);
             const QPoint at = left + (right - left) * (step < 32 ? step : 63 - step) / 31;
             QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, drag.mimeData(), Qt::LeftButton, {});
+            clock.start();
             QApplication::sendEvent(&editor, &move);
-            editor.repaint();
+            moveNs += clock.nsecsElapsed();
+            // The repaint the move asked for, as the event loop does it.
+            clock.start();
+            QApplication::processEvents();
+            paintNs += clock.nsecsElapsed();
         }
         QDropEvent drop(QPointF(from), Qt::CopyAction | Qt::MoveAction, drag.mimeData(), Qt::LeftButton, {});
         QApplication::sendEvent(&editor, &drop);
@@ -92,27 +93,12 @@ void DragTwentyObjects(benchmark::State& state) {
     QTest::mouseMove(&editor, from + QPoint(5, 5));
     if (moves == 0) state.SkipWithError("the drag did not start");
     state.counters["objects"] = 20;
+    // Wall time of the two halves of a step, per move.
+    state.counters["move_ms"] = moves ? moveNs / 1e6 / moves : 0;
+    state.counters["paint_ms"] = moves ? paintNs / 1e6 / moves : 0;
     state.counters["editor_px"] = editor.width() * editor.height();
     QTest::mouseRelease(&editor, Qt::LeftButton, {}, from);
 }
 BENCHMARK(DragTwentyObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetUpFonts();
-    RegisterPaperKinds();
-    TDrawObjManager manager;
-    TDrawObjManager* previous = TDrawObjManager::Install(&manager);
-    RegisterDrawObjKinds(manager);
-    TOleTransferManager transfer(QStringLiteral("VDR-CF"), QStringLiteral("VDR-CD"), QStringLiteral(u"モリバンテラ２"));
-    TOleTransferManager* previousTransfer = TOleTransferManager::Install(&transfer);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TOleTransferManager::Install(previousTransfer);
-    TDrawObjManager::Install(previous);
-    return 0;
-}

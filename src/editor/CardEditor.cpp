@@ -328,6 +328,7 @@ TSelectionFacts TCardEditor::Facts() const {
 
 void TCardEditor::EndOperation() {
     m_active = nullptr;
+    m_lastFeedback.reset();
     if (m_mouse) m_mouse->StopAutoScroll();
     // Every creation tool makes one object, then the editor is back in selection mode.
     if (m_drawModes && m_drawModes->Current() >= 0) SetDrawMode(-1);
@@ -780,4 +781,13 @@ void TCardEditor::FocusKeepingScroll() {
     const QPoint position = ScrollBox()->ScrollPosition();
     setFocus(Qt::MouseFocusReason);
     ScrollBox()->SetScrollPosition(position);
+}
+
+void TCardEditor::FeedbackChanged() {
+    const std::optional<QRect> now = m_active == &m_move ? m_move.FeedbackRect() : std::nullopt;
+    if (now && m_lastFeedback)
+        update(*m_lastFeedback | *now);
+    else
+        update();
+    m_lastFeedback = now;
 }

@@ -50,7 +50,8 @@ public:
     void ClearSelection() override;
     void DeleteSelection() override { Clear(); }
     void EndOperation() override;
-    void FeedbackChanged() override { update(); }
+    // Repaints what the move operator's ghosts covered and now cover; anything else in full.
+    void FeedbackChanged() override;
 
     // Draw modes: -1 selection, otherwise the index into the draw modes' table.
     int DrawMode() const { return m_drawModes->Current(); }
@@ -194,4 +195,5 @@ private:
     std::unique_ptr<TCardEdGuideManager> m_guides;
     std::unique_ptr<TCardListener> m_listener;
     bool m_dropInside = false;
+    std::optional<QRect> m_lastFeedback;
 };

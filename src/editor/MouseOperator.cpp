@@ -208,6 +208,14 @@ void TMouseMoveOperator::Cancel() {
     Editor->FeedbackChanged();
 }
 
+std::optional<QRect> TMouseMoveOperator::FeedbackRect() const {
+    if (!FeedbackShown) return QRect();
+    const QPoint corner =
+        Editor->CoordSystem().LogicalToDevice(QPoint(LogicalBox.Left().Value + Delta.x(), LogicalBox.Top().Value + Delta.y()));
+    // The ghosts lie within the moved device box; a few pixels more for pens and rounding.
+    return DeviceBox.ToQRect().translated(corner - QPoint(DeviceBox.Left, DeviceBox.Top)).adjusted(-4, -4, 4, 4);
+}
+
 void TMouseMoveOperator::DrawFeedback(QPainter& painter) {
     if (!FeedbackShown) return;
     const TCoordSystem& system = Editor->CoordSystem();

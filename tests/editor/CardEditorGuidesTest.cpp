@@ -4,6 +4,7 @@
 #include "editor/CardEditor.h"
 #include "editor/GuideGridLogic.h"
 #include "editor/MouseController.h"
+#include "SheetViewKit.h"
 
 #include "common/ScriptedPrompt.h"
 #include "document/objects/DrawObjKinds.h"
@@ -79,13 +80,7 @@ protected:
         RegisterDrawObjKinds(Registry);
         RegisterPaperKinds();
         TMouseController::ResetPress();
-        auto paper = std::make_unique<TFixedPaperType>();
-        paper->Name = QStringLiteral("card");
-        paper->Size = TCoordPoint(21000, 29700);
-        paper->LabelSize = TCoordPoint(9000, 5000);
-        paper->Rows = paper->Columns = 1;
-        Sheet = SheetManager().NewSheet();
-        Sheet->SetPaper(std::move(paper), true, false, false);
+        Sheet = OneLabelSheet(TCoordPoint(9000, 5000));
         Card = &Sheet->FrontCards().Items(0);
         Editor = std::make_unique<TCardEditor>();
         Editor->OuterPanel()->resize(1000, 640);

@@ -4,6 +4,7 @@
 #include "editor/CardEditor.h"
 #include "editor/ClipboardTransfer.h"
 #include "editor/MouseController.h"
+#include "SheetViewKit.h"
 #include "editor/PopupRichEdit.h"
 
 #include "common/ScriptedPrompt.h"
@@ -66,13 +67,7 @@ protected:
         TMouseController::InstallClock(&Clock);
         TMouseController::ResetPress();
         QGuiApplication::clipboard()->clear();
-        auto paper = std::make_unique<TFixedPaperType>();
-        paper->Name = QStringLiteral("one");
-        paper->Size = TCoordPoint(21000, 29700);
-        paper->LabelSize = TCoordPoint(9000, 5000);
-        paper->Rows = paper->Columns = 1;
-        Sheet = SheetManager().NewSheet();
-        Sheet->SetPaper(std::move(paper), true, false, false);
+        Sheet = OneLabelSheet(TCoordPoint(9000, 5000));
         Card = &Sheet->FrontCards().Items(0);
         Editor = std::make_unique<TCardEditor>();
         Editor->OuterPanel()->resize(1100, 760);

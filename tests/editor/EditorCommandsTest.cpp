@@ -120,17 +120,6 @@ TEST(EditorCommandTable, TheColourGridNeedsAnUnlockedSelectedObject) {
     }
 }
 
-// A4 with 2 × 6 labels of 86.4 × 42.3 mm.
-std::unique_ptr<TFixedPaperType> TwelveLabels() {
-    auto p = std::make_unique<TFixedPaperType>();
-    p->Name = QStringLiteral(u"A4 12面");
-    p->Size = TCoordPoint(21000, 29700);
-    p->Margin = TCoordPoint(1860, 2130);
-    p->LabelSize = TCoordPoint(8640, 4230);
-    p->Rows = 6;
-    p->Columns = 2;
-    return p;
-}
 
 TCoordRect BoxOf(const TDrawObject* o) {
     TCoordRect r;
@@ -149,7 +138,7 @@ protected:
         m_previousTransfer = TOleTransferManager::Install(&Transfer);
         QGuiApplication::clipboard()->clear();
         Sheet = SheetManager().NewSheet();
-        Sheet->SetPaper(TwelveLabels(), true, false, false);
+        Sheet->SetPaper(TwelveLabelPaper(), true, false, false);
         Unit.SetSheet(Sheet.get());
         Unit.SetCard(&Sheet->FrontCards().Items(0));
         SheetView = new TInterfacedSheetEditor(nullptr);
