@@ -4,6 +4,8 @@
 #include "merge/PutinInfo.h"
 #include "merge/YubinDictionary.h"
 #include "merge/wizard/MacroWizard.h"
+#include "merge/wizard/PutinItemChoice.h"
+#include "merge/objects/DrawPutin.h"
 
 #include "foundation/Codec.h"
 
@@ -277,6 +279,52 @@ TEST_F(MacroWizardOnData, NoMacroOrClosedDataCannotBeAccepted) {
     EXPECT_TRUE(w.Fields().isEmpty());
     EXPECT_FALSE(w.Accept(prompt));
     EXPECT_EQ(prompt.Messages(), QStringList(3, u(u"指定されていません")));
+}
+
+}  // namespace
+
+namespace {
+
+// Item selection makes the real merge objects: a field text, or the customer wizard's barcode.
+TEST_F(MacroWizardOnData, ItemSelectionMakesMergeTextsAndCustomerBarcodes) {
+    TPutinItemSelection field(info.get(), prompt, false);
+    field.SetFieldIndex(1);
+    ASSERT_TRUE(field.Ok());
+    std::unique_ptr<TDrawObject> text = MakePutinObject(field.Choice());
+    auto* putin = dynamic_cast<TDrawPutin*>(text.get());
+    ASSERT_NE(putin, nullptr);
+    EXPECT_FALSE(putin->PutinProperty().useMacro);
+    EXPECT_EQ(putin->PutinProperty().fieldName, u(u"名"));
+
+    TPutinItemSelection options(info.get(), prompt, false);
+    options.SetMode(TPutinItemSelection::mdOption);
+    EXPECT_FALSE(options.Ok());  // no option chosen
+    options.ChooseOption(4);
+    TCustomerMacroWizard& customer = options.Wizards().Customer();
+    customer.address.Add(3);
+    customer.zipField = u(u"郵便番号");
+    customer.Build();
+    ASSERT_TRUE(options.Ok());
+    std::unique_ptr<TDrawObject> barcode = MakePutinObject(options.Choice());
+    auto* putinBar = dynamic_cast<TDrawPutinBarCode*>(barcode.get());
+    ASSERT_NE(putinBar, nullptr);
+    EXPECT_EQ(putinBar->BarCodeProperty().Symbology, macrowiz::kCustomerBarcode);
+    EXPECT_TRUE(putinBar->PutinProperty().useMacro);
+    EXPECT_EQ(putinBar->PutinProperty().macro, (QStringList{u(u"FLD(\"住所1\") |"), u(u"JPC(FLD(\"郵便番号\"))")}));
+    QStringList value;
+    EXPECT_TRUE(putinBar->PutinProperty().GetValue(*info, value));
+    EXPECT_EQ(value, QStringList{QStringLiteral("10000131")});  // 住所1 alone: 霞が関 1 丁目, no more numbers
+
+    // The other wizards make merge texts in macro mode.
+    options.ChooseOption(2);
+    options.Wizards().Zip7().zipField = u(u"郵便番号");
+    options.Wizards().Zip7().Build();
+    ASSERT_TRUE(options.Ok());
+    std::unique_ptr<TDrawObject> zip = MakePutinObject(options.Choice());
+    auto* zipText = dynamic_cast<TDrawPutin*>(zip.get());
+    ASSERT_NE(zipText, nullptr);
+    EXPECT_EQ(zipText->PutinProperty().macro, QStringList{u(u"FLD(\"郵便番号\") | XLD(\"-\")")});
+    EXPECT_EQ(prompt.Messages(), QStringList{u(u"指定されていません")});
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ private:
 
 // Creating a merge object: what the user chose, or none when cancelled.
 std::optional<TPutinItemChoice> ExecuteMergeItemChoice(TPutinInfo* info, QWidget* parent);
-// The same, made into the object through the registered factory (a merge barcode when the
-// customer barcode wizard was chosen, else a merge text); none when cancelled or without factory.
+// The same, made into the object through the factory (a merge barcode when the customer
+// barcode wizard was chosen, else a merge text); none when cancelled.
 std::unique_ptr<TDrawObject> ExecuteMergeItemSelection(TPutinInfo* info, QWidget* parent);
 // Changing the options of a merge object: true when confirmed; macro then holds the wizard's
 // lines.

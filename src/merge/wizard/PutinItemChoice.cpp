@@ -2,16 +2,41 @@
 
 #include "document/objects/DrawObject.h"
 #include "foundation/UserPrompt.h"
+#include "merge/objects/DrawPutin.h"
 
 namespace {
-IPutinObjectFactory* g_factory = nullptr;
+void applyChoice(TPutinProperty& p, const TPutinItemChoice& choice) {
+    p.useMacro = choice.useMacro;
+    p.fieldName = choice.useMacro ? QString() : choice.fieldName;
+    p.macro = choice.useMacro ? choice.macro : QStringList();
 }
 
+// The merge text and merge barcode kinds of this library.
+class TMergeObjectFactory : public IPutinObjectFactory {
+public:
+    std::unique_ptr<TDrawObject> MakePutinText(const TPutinItemChoice& choice) override {
+        auto object = std::make_unique<TDrawPutin>();
+        applyChoice(object->PutinProperty(), choice);
+        return object;
+    }
+    std::unique_ptr<TDrawObject> MakePutinBarCode(const TPutinItemChoice& choice) override {
+        auto object = std::make_unique<TDrawPutinBarCode>();
+        applyChoice(object->PutinProperty(), choice);
+        object->BarCodeProperty().Symbology = choice.barcodeKind;
+        return object;
+    }
+};
+
+TMergeObjectFactory g_mergeObjects;
+IPutinObjectFactory* g_factory = &g_mergeObjects;
+}  // namespace
+
 IPutinObjectFactory* PutinObjectFactory() { return g_factory; }
-IPutinObjectFactory* SetPutinObjectFactory(IPutinObjectFactory* factory) { return std::exchange(g_factory, factory); }
+IPutinObjectFactory* SetPutinObjectFactory(IPutinObjectFactory* factory) {
+    return std::exchange(g_factory, factory ? factory : &g_mergeObjects);
+}
 
 std::unique_ptr<TDrawObject> MakePutinObject(const TPutinItemChoice& choice) {
-    if (!g_factory) return nullptr;
     return choice.IsBarcode() ? g_factory->MakePutinBarCode(choice) : g_factory->MakePutinText(choice);
 }
 

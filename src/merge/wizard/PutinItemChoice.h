@@ -2,7 +2,7 @@
 // The rules of the merge item selection ("差込項目選択"): what a new merge object shows (one field
 // of the record, or the macro one of the wizards builds), and the options of an existing merge
 // object (its macro, through the first four wizards). The objects themselves are made through
-// IPutinObjectFactory, which the merge object kinds register.
+// IPutinObjectFactory (by default the merge object kinds of this library).
 
 #include "merge/wizard/MacroWizard.h"
 
@@ -14,7 +14,7 @@ class IUserPrompt;
 class TDrawObject;
 class TPutinInfo;
 
-// What the user chose: a field or a macro, and whether it is a barcode.
+// What the user chose: a field or a macro, and whether it is a barcode (its symbology).
 struct TPutinItemChoice {
     bool useMacro = false;
     QString fieldName;
@@ -30,11 +30,13 @@ public:
     virtual std::unique_ptr<TDrawObject> MakePutinText(const TPutinItemChoice& choice) = 0;
     virtual std::unique_ptr<TDrawObject> MakePutinBarCode(const TPutinItemChoice& choice) = 0;
 };
-// The program-wide factory (registered by the merge object kinds); returns the previous one.
+// The program-wide factory: by default the merge text (TDrawPutin) and merge barcode
+// (TDrawPutinBarCode, the wizard's symbology) of this library; another can be set (nullptr puts
+// the default back). Returns the previous one.
 IPutinObjectFactory* PutinObjectFactory();
 IPutinObjectFactory* SetPutinObjectFactory(IPutinObjectFactory* factory);
 // The object for a choice through the factory: a merge barcode when the choice is one, else a
-// merge text; none without a factory.
+// merge text.
 std::unique_ptr<TDrawObject> MakePutinObject(const TPutinItemChoice& choice);
 
 class TPutinItemSelection {
