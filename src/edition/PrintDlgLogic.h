@@ -83,6 +83,10 @@ public:
     bool ToFile() const { return m_toFile; }
     static QString FileChoiceName();
     QString FileName;
+    // The PDF choice and its file name are remembered in the settings store ("PrintToFile",
+    // "PrintFileName"): Setup takes them back, Finish(true) keeps them.
+    void RecallFileChoice();
+    void RememberFileChoice() const;
 
     QString PrinterLine() const;
     QString PaperLine() const;
