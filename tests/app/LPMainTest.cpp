@@ -1,7 +1,7 @@
 // The program's window opens a document and shows its sheet view; a damaged file is
 // reported and leaves the window as it was.
 
-#include "app/MainShell.h"
+#include "app/LPMain.h"
 #include "editor/CardEditor.h"
 #include "editor/SheetEditor.h"
 #include "common/ScriptedPrompt.h"
@@ -39,7 +39,7 @@
 
 namespace {
 
-struct MainShellTest : ::testing::Test {
+struct LPMainTest : ::testing::Test {
     QTemporaryDir dir;
     static void SetUpTestSuite() {
         RegisterPaperKinds();
@@ -74,12 +74,13 @@ struct MainShellTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(MainShellTest, DoubleClickingALabelOpensTheCardEditorAndTheViewMenuGoesBack) {
+TEST_F(LPMainTest, DoubleClickingALabelOpensTheCardEditorAndTheViewMenuGoesBack) {
     TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
-    TMainShell shell(environ);
+    TLPMainForm shell(environ);
     shell.resize(900, 800);
     shell.show();
     ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    shell.Command(QStringLiteral("SheetBtn"))->trigger();
     auto* views = qobject_cast<QStackedWidget*>(shell.centralWidget());
     ASSERT_NE(views, nullptr);
     TSheetPlane* plane = shell.SheetView()->Planes().at(0);
@@ -91,22 +92,25 @@ TEST_F(MainShellTest, DoubleClickingALabelOpensTheCardEditorAndTheViewMenuGoesBa
     const QImage image = shell.CardEditor()->grab().toImage();
     EXPECT_EQ(image.pixelColor(image.rect().center()), QColor(Qt::red));
     if (const char* keep = std::getenv("MB_SHELL_SCREENSHOT")) shell.grab().save(QString::fromLocal8Bit(keep));
-    QAction* sheetView = nullptr;
-    for (QAction* a : shell.findChildren<QAction*>())
-        if (a->text() == QStringLiteral(u"シート表示(&S)")) sheetView = a;
+    QAction* sheetView = shell.Command(QStringLiteral("SheetBtn"));
     ASSERT_NE(sheetView, nullptr);
+    EXPECT_TRUE(shell.Command(QStringLiteral("DesignBtn"))->isChecked());
     sheetView->trigger();
     EXPECT_EQ(views->currentWidget(), shell.SheetView()->OuterPanel());
     EXPECT_EQ(shell.CardEditor()->Card(), nullptr);
 }
 
-TEST_F(MainShellTest, OpeningADocumentShowsTheSheetViewWithEveryLabel) {
+TEST_F(LPMainTest, OpeningADocumentShowsTheSheetViewWithEveryLabel) {
     TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
-    TMainShell shell(environ);
+    TLPMainForm shell(environ);
     shell.resize(900, 800);
     shell.show();
     ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
     EXPECT_TRUE(shell.windowTitle().startsWith(QStringLiteral(u"モリバンテラ２ - 宛名"))) << shell.windowTitle().toStdString();
+    // A document opens on its first card; シート全体表示 shows the whole sheet.
+    EXPECT_EQ(shell.Control().GetEditorState(), 1);
+    shell.Command(QStringLiteral("SheetBtn"))->trigger();
+    EXPECT_EQ(shell.Control().GetEditorState(), 2);
 
     TInterfacedSheetEditor* view = shell.SheetView();
     ASSERT_NE(view, nullptr);
@@ -123,20 +127,19 @@ TEST_F(MainShellTest, OpeningADocumentShowsTheSheetViewWithEveryLabel) {
     const QRect a = view->Planes()[0]->geometry(), b = view->Planes()[1]->geometry();
     EXPECT_EQ(image.pixelColor((a.right() + b.left()) / 2, a.center().y()), QColor(Qt::white));
     // The zoom menu reaches the view.
-    QAction* zoom = nullptr;
-    for (QAction* action : shell.findChildren<QAction*>())
-        if (action->text() == QStringLiteral(u"150%")) zoom = action;
+    QAction* zoom = shell.Command(QStringLiteral("Mag150Item"));
     ASSERT_NE(zoom, nullptr);
     zoom->trigger();
     EXPECT_EQ(view->Magnification(), 150);
+    EXPECT_TRUE(zoom->isChecked());
     if (const QByteArray out = qgetenv("MB_GRAB_DIR"); !out.isEmpty())
         shell.grab().save(QString::fromLocal8Bit(out) + QStringLiteral("/main-shell.png"));
 }
 
-TEST_F(MainShellTest, ADamagedFileIsReportedAndTheShownDocumentStays) {
+TEST_F(LPMainTest, ADamagedFileIsReportedAndTheShownDocumentStays) {
     TScriptedPrompt prompt;
     TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
-    TMainShell shell(environ);
+    TLPMainForm shell(environ);
     ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
     const TSheetObject* shown = shell.Sheet();
 
@@ -151,11 +154,11 @@ TEST_F(MainShellTest, ADamagedFileIsReportedAndTheShownDocumentStays) {
     EXPECT_EQ(prompt.Log().front().Message, QStringLiteral(u"データのバージョンが違います"));
 }
 
-TEST_F(MainShellTest, FilePrintOpensTheSheetPrintDialogAndCancelLeavesTheSettings) {
+TEST_F(LPMainTest, FilePrintOpensTheSheetPrintDialogAndCancelLeavesTheSettings) {
     TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
-    TMainShell shell(environ);
-    auto* print = shell.findChild<QAction*>(QStringLiteral("PrintAction"));
-    auto* preview = shell.findChild<QAction*>(QStringLiteral("PreviewAction"));
+    TLPMainForm shell(environ);
+    auto* print = shell.findChild<QAction*>(QStringLiteral("PrintItem"));
+    auto* preview = shell.findChild<QAction*>(QStringLiteral("PreviewItem"));
     ASSERT_NE(print, nullptr);
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(print->isEnabled()) << "nothing to print yet";
@@ -181,16 +184,16 @@ TEST_F(MainShellTest, FilePrintOpensTheSheetPrintDialogAndCancelLeavesTheSetting
 
 // 新規作成 opens the paper selection; a typed product number finds the paper and OK shows a new
 // document of that paper. With MB_GRAB_DIR set, the dialog is saved there as a picture.
-TEST_F(MainShellTest, NewDocumentFromTheProductNumber) {
+TEST_F(LPMainTest, NewDocumentFromTheProductNumber) {
     TScriptedPrompt prompt;
     TLBLEnviron environ(dir.filePath(QStringLiteral("s.ini")));
     environ.AddExtension(std::make_unique<TEnvPaperExt>());
     TEnviron* previous = SetEnviron(&environ);
-    TMainShell window(environ);
+    TLPMainForm window(environ);
     window.show();
-    QAction* action = window.findChild<QAction*>(QStringLiteral("NewAction"));
+    QAction* action = window.findChild<QAction*>(QStringLiteral("NewItem"));
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->text(), QStringLiteral(u"新規作成(&N)..."));
+    EXPECT_EQ(action->text(), QStringLiteral(u"新規作成(&N)"));
     bool shown = false;
     QTimer::singleShot(0, [&] {
         QWidget* dlg = QApplication::activeModalWidget();
@@ -220,15 +223,18 @@ TEST_F(MainShellTest, NewDocumentFromTheProductNumber) {
     EXPECT_TRUE(prompt.Log().empty());
 }
 
-TEST_F(MainShellTest, TheEditMenuSetsTheGridOfTheOpenDocument) {
+TEST_F(LPMainTest, TheDisplayMenuSetsTheGridOfTheOpenDocumentInTheCardEditor) {
     TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
-    TMainShell shell(environ);
-    auto* grid = shell.findChild<QAction*>(QStringLiteral("GridAction"));
-    auto* back = shell.findChild<QAction*>(QStringLiteral("BackAction"));
+    TLPMainForm shell(environ);
+    auto* grid = shell.findChild<QAction*>(QStringLiteral("GridItem"));
+    auto* back = shell.findChild<QAction*>(QStringLiteral("SetBackItem"));
     ASSERT_NE(grid, nullptr);
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(grid->isEnabled()) << "no document yet";
     ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    shell.Command(QStringLiteral("SheetBtn"))->trigger();
+    EXPECT_FALSE(grid->isEnabled()) << "the sheet view has no grid";
+    shell.Command(QStringLiteral("DesignBtn"))->trigger();
     EXPECT_TRUE(grid->isEnabled());
     EXPECT_TRUE(back->isEnabled());
 
