@@ -1,7 +1,13 @@
 // The program's window opens a document and shows its sheet view; a damaged file is
 // reported and leaves the window as it was.
 
+#include "app/BottomColorGrid.h"
+#include "app/Help.h"
 #include "app/LPMain.h"
+#include "document/objects/DrawIllust.h"
+#include "document/sheet/CardObject.h"
+#include "editor/ClipboardTransfer.h"
+#include "merge/PutinInfo.h"
 #include "editor/CardEditor.h"
 #include "editor/SheetEditor.h"
 #include "common/ScriptedPrompt.h"
@@ -34,6 +40,10 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -251,4 +261,245 @@ TEST_F(LPMainTest, TheDisplayMenuSetsTheGridOfTheOpenDocumentInTheCardEditor) {
     EXPECT_TRUE(answered);
     EXPECT_TRUE(shell.Sheet()->ShowGrid);
     EXPECT_TRUE(shell.Sheet()->Modified);
+}
+
+namespace {
+
+TDrawObject& OnlyObject(TCardObject& card) {
+    EXPECT_EQ(card.Objects().Count(), 1);
+    return *card.Objects().Items(0);
+}
+
+TCoordRect BoxOf(TDrawObject& o) {
+    TDrawObjList one;
+    one.Add(&o);
+    TCoordRect box;
+    one.GetCoordBox(box);
+    return box;
+}
+
+}  // namespace
+
+// The selection drives the commands, the selection panel and the colour grid; a colour from
+// the grid is one undoable change; a locked object takes the colours and the centring away.
+TEST_F(LPMainTest, TheSelectionDrivesTheCommandsAndTheColourGrid) {
+    TScriptedPrompt prompt;
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TLPMainForm shell(environ);
+    shell.resize(1000, 800);
+    shell.show();
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    ASSERT_EQ(shell.Control().GetEditorState(), 1);
+    auto* grid = shell.findChild<TBottomColorGrid*>(QStringLiteral("ColorGrid"));
+    auto* selection = shell.findChild<QLabel*>(QStringLiteral("SelectionPanel"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(grid->isVisibleTo(&shell));
+    EXPECT_FALSE(grid->isEnabled());
+    EXPECT_FALSE(shell.Command(QStringLiteral("CutItem"))->isEnabled());
+
+    shell.Command(QStringLiteral("SelectAllItem"))->trigger();
+    TCardObject& card = *shell.CardEditor()->Card();
+    TDrawObject& rect = OnlyObject(card);
+    EXPECT_EQ(selection->text(), DrawObjManager().NameOf(rect.GetClass()) + QStringLiteral(u"オブジェクト選択中"));
+    EXPECT_TRUE(shell.Command(QStringLiteral("CutItem"))->isEnabled());
+    EXPECT_TRUE(shell.Command(QStringLiteral("VerCenterItem"))->isEnabled());
+    EXPECT_FALSE(shell.Command(QStringLiteral("ShiftLeftItem"))->isEnabled()) << "arranging needs two objects";
+    EXPECT_TRUE(grid->isEnabled());
+
+    // Palette entry 0 is black: a left click fills with it, Undo brings the red back.
+    auto* fill = static_cast<TFillProperty*>(FindProperty(rect, QStringLiteral("TFillProperty")));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(0).center());
+    EXPECT_EQ(fill->Color, 0x000000u);
+    EXPECT_TRUE(shell.Command(QStringLiteral("UndoBtn"))->isEnabled());
+    shell.Command(QStringLiteral("UndoItem"))->trigger();
+    EXPECT_EQ(fill->Color, 0x0000FFu);
+
+    shell.Command(QStringLiteral("SelectAllItem"))->trigger();
+    shell.CardEditor()->Lock();
+    shell.RefreshCommands();
+    EXPECT_FALSE(grid->isEnabled());
+    EXPECT_FALSE(shell.Command(QStringLiteral("VerCenterItem"))->isEnabled());
+    EXPECT_TRUE(shell.Command(QStringLiteral("CopyItem"))->isEnabled());
+
+    // The sheet view hides the colours and the object tools.
+    shell.Command(QStringLiteral("SheetBtn"))->trigger();
+    EXPECT_FALSE(grid->isVisibleTo(&shell));
+    EXPECT_FALSE(shell.Command(QStringLiteral("RectangleBtn"))->isEnabled());
+    EXPECT_EQ(selection->text(), QString());
+    EXPECT_TRUE(prompt.Log().empty());
+}
+
+// Paste in the sheet view puts the objects onto the current card, centred on it and sized
+// against the card, not against the hidden card editor's plane.
+TEST_F(LPMainTest, PasteInTheSheetViewGoesOntoTheCurrentCard) {
+    InitializeClipboardTransfer(QStringLiteral(u"モリバンテラ２"));
+    TScriptedPrompt prompt;
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TLPMainForm shell(environ);
+    shell.resize(1000, 800);
+    shell.show();
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    shell.Command(QStringLiteral("SelectAllItem"))->trigger();
+    shell.Command(QStringLiteral("CopyItem"))->trigger();
+    shell.Command(QStringLiteral("SheetBtn"))->trigger();
+    QAction* paste = shell.Command(QStringLiteral("PasteItem"));
+    shell.RefreshCommands();
+    ASSERT_TRUE(paste->isEnabled());
+    EXPECT_FALSE(shell.Command(QStringLiteral("CopyItem"))->isEnabled());
+    paste->trigger();
+    TCardObject& card = shell.Sheet()->FrontCards().Items(0);
+    ASSERT_EQ(card.Objects().Count(), 2);
+    const TCoordRect box = BoxOf(*card.Objects().Items(1));
+    // The 70 × 30 mm copy is centred on the 90 × 50 mm card.
+    EXPECT_EQ((box.Left().Value + box.Right().Value) / 2, 4500);
+    EXPECT_EQ((box.Top().Value + box.Bottom().Value) / 2, 2500);
+    EXPECT_EQ(box.Right().Value - box.Left().Value, 7000);
+    EXPECT_TRUE(shell.Sheet()->IsModified());
+
+    // In link mode the sheet view does not paste.
+    shell.Sheet()->AddExtension(std::make_unique<TSheetPutinExt>());
+    shell.Sheet()->FindExtension<TSheetPutinExt>()->linkMode = true;
+    shell.RefreshCommands();
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_TRUE(prompt.Log().empty());
+}
+
+// The merge-field tool without merge information runs the merge setting first: cancelled, the
+// tool falls back to selection and nothing changes; new information marks the sheet modified.
+TEST_F(LPMainTest, ChoosingTheMergeToolWithNewMergeInformationMarksTheSheetModified) {
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TLPMainForm shell(environ);
+    shell.show();
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    ASSERT_FALSE(shell.Sheet()->IsModified());
+    int asked = 0;
+    bool give = false;
+    shell.MergeSetting = [&](TSheetObject&, QWidget*) -> std::unique_ptr<TPutinInfo> {
+        ++asked;
+        return give ? std::make_unique<TPutinInfo>() : nullptr;
+    };
+    QAction* putin = shell.Command(QStringLiteral("PutinBtn"));
+    ASSERT_TRUE(putin->isEnabled());
+    putin->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(putin->isChecked());
+    EXPECT_TRUE(shell.Command(QStringLiteral("EditBtn"))->isChecked());
+    EXPECT_FALSE(shell.Sheet()->IsModified());
+    const TSheetPutinExt* ext = shell.Sheet()->FindExtension<TSheetPutinExt>();
+    EXPECT_TRUE(!ext || !ext->Info());
+
+    give = true;
+    shell.Command(QStringLiteral("PutinItem"))->trigger();
+    EXPECT_EQ(asked, 2);
+    ext = shell.Sheet()->FindExtension<TSheetPutinExt>();
+    ASSERT_NE(ext, nullptr);
+    EXPECT_NE(ext->Info(), nullptr);
+    EXPECT_TRUE(shell.Sheet()->IsModified());
+    EXPECT_TRUE(shell.findChild<QWidget*>(QStringLiteral("RecNumEdit"))->isEnabled()) << "the record box follows the merge information";
+    // With information the setting is not asked again.
+    shell.Command(QStringLiteral("PutinBtn"))->trigger();
+    EXPECT_EQ(asked, 2);
+}
+
+// A picture dropped onto the shown card becomes an illustration centred on the drop point; a
+// file that is no picture is named in the error.
+TEST_F(LPMainTest, AForeignFileDroppedOnTheCardBecomesAnIllustration) {
+    TScriptedPrompt prompt;
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TLPMainForm shell(environ);
+    shell.resize(1000, 800);
+    shell.show();
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(QColor(20, 160, 40));
+    const QString bmp = dir.filePath(QStringLiteral(u"葉.bmp"));
+    ASSERT_TRUE(picture.save(bmp, "BMP"));
+    const QString text = dir.filePath(QStringLiteral("note.txt"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+
+    TCardEditor* editor = shell.CardEditor();
+    // The drop point: 20 mm right and 25 mm down on the card.
+    const QPoint device = editor->CoordSystem().LogicalToDevice(QPoint(2000, 2500));
+    const QPoint at = editor->mapTo(&shell, device);
+    shell.Control().DropFiles({bmp}, at, true);
+    TCardObject& card = *editor->Card();
+    ASSERT_EQ(card.Objects().Count(), 2);
+    TDrawIllust* illust = nullptr;
+    for (TDrawObject* o : card.Objects())
+        if (auto* i = dynamic_cast<TDrawIllust*>(o)) illust = i;
+    ASSERT_NE(illust, nullptr);
+    const TCoordRect box = BoxOf(*illust);
+    EXPECT_NEAR((box.Left().Value + box.Right().Value) / 2, 2000, 30);
+    EXPECT_NEAR((box.Top().Value + box.Bottom().Value) / 2, 2500, 30);
+    EXPECT_EQ(editor->Selection().Count(), 1);
+    EXPECT_TRUE(prompt.Log().empty());
+
+    shell.Control().DropFiles({text}, at, true);
+    EXPECT_EQ(card.Objects().Count(), 2);
+    ASSERT_EQ(prompt.Log().size(), 1u);
+    EXPECT_EQ(prompt.Log().front().Message, QStringLiteral(u"note.txtはイラストではありません"));
+}
+
+// The mouse position panel follows the card editor's ruler marker and the mouse over the sheet.
+TEST_F(LPMainTest, TheMousePositionPanelFollowsBothEditors) {
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TLPMainForm shell(environ);
+    shell.resize(1000, 800);
+    shell.show();
+    ASSERT_TRUE(shell.OpenDocument(WriteDocument()));
+    shell.CardEditor()->ShowRulerMarker(QPoint(1234, 500));
+    EXPECT_EQ(shell.MousePositionPanelText(), QStringLiteral("12.34, 5.00 mm"));
+
+    shell.Command(QStringLiteral("SheetBtn"))->trigger();
+    EXPECT_EQ(shell.MousePositionPanelText(), QString());
+    TInterfacedSheetEditor* view = shell.SheetView();
+    // The middle of the A4 sheet.
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, middle, view->mapToGlobal(middle), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    const QStringList parts = shell.MousePositionPanelText().remove(QStringLiteral(" mm")).split(QStringLiteral(", "));
+    ASSERT_EQ(parts.size(), 2) << shell.MousePositionPanelText().toStdString();
+    EXPECT_NEAR(parts[0].toDouble(), 105.0, 0.5);
+    EXPECT_NEAR(parts[1].toDouble(), 148.5, 0.5);
+}
+
+// Help: both help commands open pages of the installed guide.
+TEST_F(LPMainTest, TheHelpCommandsOpenTheGuide) {
+    TScriptedPrompt prompt;
+    TLBLEnviron environ(dir.filePath(QStringLiteral("settings.ini")));
+    TLPMainForm shell(environ);
+    QList<QUrl> opened;
+    shell.OpenUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    shell.Command(QStringLiteral("HelpIndexItem"))->trigger();
+    shell.Command(QStringLiteral("HelpTopicItem"))->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/help/index.html")));
+    EXPECT_TRUE(opened[1].toLocalFile().endsWith(QStringLiteral("/help/topics.html")));
+    for (const QUrl& url : opened) EXPECT_TRUE(QFileInfo(url.toLocalFile()).isFile()) << url.toString().toStdString();
+    // Every page the contents page links to is there.
+    QFile index(opened[0].toLocalFile());
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(index.readAll());
+    QRegularExpression link(QStringLiteral("href=\"([a-z0-9-]+\\.html)"));
+    int pages = 0;
+    for (auto it = link.globalMatch(html); it.hasNext(); ++pages) {
+        const QString page = it.next().captured(1);
+        EXPECT_TRUE(QFileInfo(QFileInfo(index).dir().filePath(page)).isFile()) << page.toStdString();
+    }
+    EXPECT_GE(pages, 6);
+    // A page outside the guide's folder is never opened.
+    EXPECT_TRUE(HelpPageUrl(QStringLiteral("../moribantera.ini")).isEmpty());
+    EXPECT_TRUE(HelpPageUrl(QStringLiteral("missing.html")).isEmpty());
+    // The home page: a failure is reported in the program's words.
+    shell.OpenUrl = [](const QUrl&) { return false; };
+    shell.findChild<QToolButton*>(QStringLiteral("HomePageBtn"))->click();
+    ASSERT_EQ(prompt.Log().size(), 1u);
+    EXPECT_EQ(prompt.Log().front().Message, QStringLiteral(u"表示に失敗しました！"));
 }
