@@ -7,7 +7,9 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "edition/TVSheetObject.h"
 #include "editor/ClipboardTransfer.h"
+#include "merge/objects/DrawPutin.h"
 #include "pages/IllustPanels.h"
 #include "pages/BarcodePanels.h"
 #include "pages/NumberingPanels.h"
@@ -62,7 +64,9 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
     SetUpFonts();
     RegisterPaperKinds();
+    InstallMergeObjectKinds();
     RegisterDrawObjKinds(DrawObjManager());
+    InstallEditionClasses();
     InitializeClipboardTransfer(QApplication::applicationDisplayName());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
