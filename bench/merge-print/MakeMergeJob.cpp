@@ -1,11 +1,13 @@
-// make_merge_job OUT.vmd: writes the merge-print job's document: an A4 sheet of 24 address
-// labels (3 × 8, 70 × 37 mm, no gaps, top margin 0.5 mm), one card for all labels holding
-// 〒 + postal code (9 pt), two address lines (9 pt, fitted to 62 × 10 mm), the name with 様
-// (14 pt bold Mincho, centred, fitted to 62 × 7 mm), a Code 39 barcode (40 × 8 mm) and a
-// 0.2 mm outline around the label.
+// make_merge_job --data FOLDER --table FILE.csv OUT.vmd: writes the merge-print job's document:
+// an A4 sheet of 24 address labels (3 × 8, 70 × 37 mm, no gaps, top margin 0.5 mm), one card
+// for all labels holding 〒 + Zip (9 pt, 40 × 5 mm at (4, 3) mm), Addr1 and Addr2 on two lines
+// (9 pt, 62 × 10 mm at (4, 8) mm), Name + " 様" (14 pt bold Mincho, centred, 62 × 7 mm at
+// (4, 19) mm), Code as a Code 39 barcode (40 × 8 mm at (4, 27) mm) and a 0.2 mm outline around
+// the label. The merge data is the text table FILE.csv of FOLDER (fields No, Zip, Addr1, Addr2,
+// Name, Code), read when the document is saved.
 //
-// --serial: the fields are running numbers and fixed texts instead of merge fields (the
-// serial-number path, for profiling without merge data).
+// --serial OUT.vmd: the same layout with running numbers and fixed texts instead of merge
+// fields (the serial-number path, for profiling without merge data).
 
 #include "document/barcode/BarcodeEncoder.h"
 #include "document/objects/DrawBarCode.h"
@@ -17,6 +19,10 @@
 #include "document/sheet/CardObject.h"
 #include "document/sheet/SheetManager.h"
 #include "document/sheet/SheetObject.h"
+#include "edition/TVSheetObject.h"
+#include "merge/PutinDB.h"
+#include "merge/PutinInfo.h"
+#include "merge/objects/DrawPutin.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
 
@@ -71,7 +77,7 @@ void AddSerialObjects(TCardObject& card) {
     card.AddObject(std::move(addr));
 
     auto name = std::make_unique<TDrawNumbering>();
-    SetText(*name, kNameRect, 14, true, qEnvironmentVariableIsSet("NOBOLD") ? false : true, csCenter, mincho);
+    SetText(*name, kNameRect, 14, true, true, csCenter, mincho);
     name->NumberingProperty().Format = QStringLiteral(u"佐藤 太郎 #### 様");
     card.AddObject(std::move(name));
 
@@ -80,6 +86,45 @@ void AddSerialObjects(TCardObject& card) {
     code->BarCodeProperty().Symbology = bsCode39;
     code->BarCodeDataProperty().Data = QStringLiteral("C00000001");
     card.AddObject(std::move(code));
+}
+
+std::unique_ptr<TDrawPutin> MergeText(const QStringList& macro) {
+    auto text = std::make_unique<TDrawPutin>();
+    text->PutinProperty().useMacro = true;
+    text->PutinProperty().macro = macro;
+    return text;
+}
+
+void AddMergeObjects(TCardObject& card) {
+    const QString gothic = QStringLiteral(u"ＭＳ ゴシック"), mincho = QStringLiteral(u"ＭＳ 明朝");
+    auto zip = MergeText({QStringLiteral(u"\"〒\" + FLD(\"Zip\")")});
+    SetText(*zip, kZipRect, 9, false, false, csLeft, gothic);
+    card.AddObject(std::move(zip));
+    // "&" joins the two fields as two lines.
+    auto addr = MergeText({QStringLiteral(u"FLD(\"Addr1\") & FLD(\"Addr2\")")});
+    SetText(*addr, kAddrRect, 9, false, false, csLeft, gothic);
+    card.AddObject(std::move(addr));
+    auto name = MergeText({QStringLiteral(u"FLD(\"Name\") + \" 様\"")});
+    SetText(*name, kNameRect, 14, false, true, csCenter, mincho);
+    card.AddObject(std::move(name));
+
+    auto code = std::make_unique<TDrawPutinBarCode>();
+    code->RectProperty().Rect = kCodeRect;
+    code->BarCodeProperty().Symbology = bsCode39;
+    code->PutinProperty().useMacro = false;
+    code->PutinProperty().fieldName = QStringLiteral("Code");
+    card.AddObject(std::move(code));
+}
+
+std::unique_ptr<TPutinInfo> MergeInfo(const QString& folder, const QString& table) {
+    auto info = std::make_unique<TPutinInfo>();
+    info->database = OpenDatabase(static_cast<uint8_t>(TDatabaseKind::Text), folder);
+    auto sql = std::make_unique<TEasySQL>();
+    sql->tableName = table;
+    sql->ReadFields(*info->database);
+    info->database->SetActive(false);
+    info->sql = std::move(sql);
+    return info;
 }
 
 void AddOutline(TCardObject& card) {
@@ -95,22 +140,39 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     SetUpFonts();
+    // The merge kinds first: the registry takes the kinds provided when it is filled.
+    InstallMergeObjectKinds();
     if (!DrawObjManager().Initialized()) RegisterDrawObjKinds(DrawObjManager());
     RegisterPaperKinds();
-    QString out;
+    InstallEditionClasses();
+    QString out, folder, table;
     bool serial = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--serial") == 0) serial = true;
+        else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) folder = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--table") == 0 && i + 1 < argc) table = QString::fromLocal8Bit(argv[++i]);
         else out = QString::fromLocal8Bit(argv[i]);
     }
-    if (out.isEmpty() || !serial) {
-        std::fprintf(stderr, "usage: make_merge_job --serial OUT.vmd\n");
+    if (out.isEmpty() || serial == !(folder.isEmpty() || table.isEmpty())) {
+        std::fprintf(stderr, "usage: make_merge_job (--data FOLDER --table FILE.csv | --serial) OUT.vmd\n");
         return 2;
     }
     auto sheet = SheetManager().NewSheet();
     sheet->SetPaper(Paper24(), false, false, false);
     TCardObject& card = sheet->FrontCards().Items(0);
     AddOutline(card);
-    AddSerialObjects(card);
+    if (serial) {
+        AddSerialObjects(card);
+    } else {
+        auto* tv = dynamic_cast<TTVSheetObject*>(sheet.get());
+        if (!tv) return 1;
+        AddMergeObjects(card);
+        try {
+            tv->SetPutinInfo(MergeInfo(folder, table));
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "%s\n", e.Message().toLocal8Bit().constData());
+            return 1;
+        }
+    }
     return sheet->SaveToFile(out) ? 0 : 1;
 }
