@@ -12,6 +12,9 @@
 #include <QTime>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 #include <map>
@@ -158,6 +161,25 @@ struct TRecord {
 
 bool isLineEnd(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
 
+// The first position from i on (at most n) holding a, a line feed or a carriage return: eight
+// characters at a time where the processor allows, since most of a table's time goes here.
+qsizetype findStop(const char16_t* s, qsizetype i, qsizetype n, char16_t a) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, cr));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask) return i + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] == a || s[i] == u'\n' || s[i] == u'\r') return i;
+    return n;
+}
+
 // Walks the records of a delimited text. Values are views into the text itself; only a value
 // spelled with doubled quotes, or with text after its closing quote, is put together in one of
 // the scanner's own buffers (one per position in the record), so a record costs no allocation.
@@ -169,37 +191,46 @@ public:
     // is called for a quote opened on that line that the text never closes.
     template <class F>
     bool Next(std::vector<QStringView>& values, int& recordLine, F&& unclosed) {
-        const QStringView s = m_s;
-        const qsizetype n = s.size();
+        const char16_t* const s = m_s.utf16();
+        const qsizetype n = m_s.size();
+        const char16_t sep = m_sep.unicode();
+        const bool quoting = m_quote.has_value();
+        const char16_t q = quoting ? m_quote->unicode() : 0;
         qsizetype i = m_i;
-        while (i < n && isLineEnd(s[i])) {  // an empty line holds no record
+        int line = m_line;
+        auto lineEnd = [&](qsizetype at) {
+            if (at < n && s[at] == u'\r') ++at;
+            if (at < n && s[at] == u'\n') ++at;
+            return at;
+        };
+        while (i < n && (s[i] == u'\n' || s[i] == u'\r')) {  // an empty line holds no record
             i = lineEnd(i);
-            ++m_line;
+            ++line;
         }
         if (i >= n) {
             m_i = i;
+            m_line = line;
             return false;
         }
-        recordLine = m_line;
+        recordLine = line;
         values.clear();
         for (;;) {
             const size_t k = values.size();
             QStringView quoted;
             QString* built = nullptr;  // the value put together, when it had to be
-            if (m_quote && i < n && s[i] == *m_quote) {
-                const QChar q = *m_quote;
-                const int openedAt = m_line;
+            if (quoting && i < n && s[i] == q) {
+                const int openedAt = line;
                 qsizetype from = ++i;
                 bool closed = false;
-                while (i < n) {
-                    const QChar c = s[i];
+                while ((i = findStop(s, i, n, q)) < n) {
+                    const char16_t c = s[i];
                     if (c == q) {
                         if (i + 1 < n && s[i + 1] == q) {
                             if (!built) {
                                 built = &buffer(k);
                                 built->truncate(0);
                             }
-                            built->append(s.sliced(from, i - from)).append(q);
+                            built->append(m_s.sliced(from, i - from)).append(QChar(q));
                             i += 2;
                             from = i;
                             continue;
@@ -207,20 +238,20 @@ public:
                         closed = true;
                         break;
                     }
-                    if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= n || s[i + 1] != QLatin1Char('\n')))) ++m_line;
+                    if (c == u'\n' || (c == u'\r' && (i + 1 >= n || s[i + 1] != u'\n'))) ++line;
                     ++i;
                 }
-                if (built) built->append(s.sliced(from, i - from));
-                else quoted = s.sliced(from, i - from);
+                if (built) built->append(m_s.sliced(from, i - from));
+                else quoted = m_s.sliced(from, i - from);
                 if (closed) ++i;
                 else unclosed(openedAt);
             }
             // Unquoted text, or what follows a closing quote, up to the separator.
             const qsizetype from = i;
-            while (i < n && s[i] != m_sep && !isLineEnd(s[i])) ++i;
-            const QStringView tail = s.sliced(from, i - from);
+            i = findStop(s, i, n, sep);
+            const QStringView tail = m_s.sliced(from, i - from);
             if (built) {
-                if (!built->isEmpty() || !tail.isEmpty()) built->append(tail);
+                built->append(tail);
                 values.push_back(*built);
             } else if (quoted.isEmpty()) {
                 values.push_back(tail);
@@ -232,27 +263,22 @@ public:
                 b.append(quoted).append(tail);
                 values.push_back(b);
             }
-            if (i < n && s[i] == m_sep) {
+            if (i < n && s[i] == sep) {
                 ++i;
                 continue;
             }
             if (i < n) {
                 i = lineEnd(i);
-                ++m_line;
+                ++line;
             }
             break;
         }
         m_i = i;
+        m_line = line;
         return true;
     }
 
 private:
-    qsizetype lineEnd(qsizetype at) const {
-        qsizetype next = at;
-        if (next < m_s.size() && m_s[next] == QLatin1Char('\r')) ++next;
-        if (next < m_s.size() && m_s[next] == QLatin1Char('\n')) ++next;
-        return next;
-    }
     // Buffers keep their characters when the vector grows (a moved QString keeps its data).
     QString& buffer(size_t k) {
         if (m_buffers.size() <= k) m_buffers.resize(k + 1);
@@ -322,7 +348,7 @@ struct TColumnGuess {
                 AllInteger = false;
             } else if (AllInteger) {
                 bool ok = false;
-                v.toInt(&ok);
+                (void)v.toInt(&ok);
                 if (!ok) AllInteger = false;
             }
         }
@@ -370,6 +396,22 @@ bool convertInto(QStringView raw, uint8_t type, TRowValue& out) {
         return true;
     }
     if (category == fcInteger) {
+        // Plain digits (the values of an inferred column) are read here; everything else as Qt reads it.
+        if (raw.size() <= 18) {
+            const char16_t* p = raw.utf16();
+            const qsizetype n = raw.size();
+            const bool negative = p[0] == u'-';
+            qsizetype i = negative ? 1 : 0;
+            qint64 v = 0;
+            for (; i < n && p[i] >= u'0' && p[i] <= u'9'; ++i) v = v * 10 + (p[i] - u'0');
+            if (i == n && n > (negative ? 1 : 0) && type != ftSmallint && type != ftWord) {
+                if (negative) v = -v;
+                if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+                    out.SetInteger(v);
+                    return true;
+                }
+            }
+        }
         QStringView t = raw.trimmed();
         if (t.startsWith(QLatin1Char('+'))) t = t.sliced(1);
         bool ok = false;
