@@ -1039,7 +1039,8 @@ bool ReadXlsBytes(const QByteArray& file, const QString& name, TWorkbook& out) {
                     if (kind == TFormatKind::Currency) {
                         cell.Format = 1;
                     } else if (kind != TFormatKind::General) {
-                        const QDateTime when = fromSerial(book.Date1904 ? c.Number + 1462 : c.Number);
+                        // A time of day has no date to move; dates of the 1904 system count from 1904-01-01.
+                        const QDateTime when = fromSerial(book.Date1904 && kind != TFormatKind::Time ? c.Number + 1462 : c.Number);
                         if (!when.isValid()) break;
                         cell.Kind = TCellKind::DateTime;
                         cell.When = when;

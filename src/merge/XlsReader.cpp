@@ -134,9 +134,11 @@ private:
             if (limit > m_sectors * qint64{m_sectorSize}) fail();
             out.reserve(limit);
         }
+        std::vector<bool> visited(static_cast<size_t>(m_sectors));
         uint32_t s = start;
-        for (qint64 steps = 0; s != kEndOfChain && out.size() < limit; ++steps) {
-            if (steps >= m_sectors || !validSector(s) || s >= m_fat.size()) fail();
+        while (s != kEndOfChain && out.size() < limit) {
+            if (!validSector(s) || s >= m_fat.size() || visited[s]) fail();
+            visited[s] = true;
             out.append(sector(s), m_sectorSize);
             s = m_fat[s];
         }
