@@ -140,7 +140,7 @@ public:
 
     // Called now and then while a query runs or a table loads; returning true stops it with
     // EDBEngineError "中止しました".
-    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+    void SetCancelCheck(std::function<bool()> cancelled) override { m_cancelled = std::move(cancelled); }
 
     // A database holding one table, tableName, with the rows of source from its first record
     // (the temporary copy a query can run on). The source's cursor ends at Eof.
