@@ -66,4 +66,32 @@ TEST_F(TVSheetTest, SheetViewShowsEachLabelsRecord) {
     editor->SetEditingUnit(nullptr);
 }
 
+TEST_F(TVSheetTest, SheetViewDragsNoLinkedCardAndTakesNoDropInLinkMode) {
+    std::unique_ptr<TSheetObject> sheet = SheetManager().NewSheet();
+    sheet->SetPaper(FourLabels(), true, false, false);
+    tvCard(*sheet, 1).SetLinkTag(u"A-1"_s);
+    TSheetEditor editor(nullptr);
+    editor.SetDragDropper(std::make_unique<TTVSheetEdDragDropper>());
+    editor.SetSheet(sheet.get());
+    ASSERT_EQ(editor.Planes().size(), 4u);
+    TSheetPlane& plane0 = *editor.Planes().at(0);
+    TSheetPlane& plane2 = *editor.Planes().at(2);
+    EXPECT_TRUE(editor.DragDropper().CanDrag(plane0));
+    EXPECT_FALSE(editor.DragDropper().CanDrag(*editor.Planes().at(1)));
+
+    bool accept = false;
+    editor.DragDropper().DragOver(plane2, &plane0, accept, TDragState::Enter);
+    EXPECT_TRUE(accept);
+    EXPECT_TRUE(plane2.DropMarked());
+    // Link mode: the drop is refused and the mark taken away; a drop copies nothing.
+    tv(*sheet).PutinExt().linkMode = true;
+    editor.DragDropper().DragOver(plane2, &plane0, accept, TDragState::Move);
+    EXPECT_FALSE(accept);
+    EXPECT_FALSE(plane2.DropMarked());
+    sheet->FrontCards().Items(0).Objects().Add(MakeProbe());
+    editor.DragDropper().DragDrop(plane2, &plane0);
+    EXPECT_EQ(sheet->FrontCards().Items(2).Objects().Count(), 0);
+    editor.SetSheet(nullptr);
+}
+
 }  // namespace
