@@ -172,6 +172,16 @@ TEST_F(EditorGuides, AHandleMovesItsGuideAndDraggedOffTheLabelDeletesIt) {
     EXPECT_EQ(Sheet->HorizontalGuides.Count(), 0);
     EXPECT_TRUE(Editor->GuideManager().Handles().empty());
     EXPECT_TRUE(Sheet->Modified);
+
+    // A handle scrolled out of the ruler is not hit (nor painted) in the corner square.
+    Sheet->HorizontalGuides.Add(300);
+    Editor->GuideManager().RebuildHandles();
+    Editor->SetMagnification(300);
+    Editor->ScrollBox()->SetScrollPosition(QPoint(OuterAt(300, 0).x() - 10, 0));
+    QApplication::processEvents();
+    const int at = OuterAt(300, 0).x();
+    ASSERT_LT(at, kRulerBandPixels);
+    EXPECT_EQ(Editor->GuideManager().HandleAt(QPoint(at, 26)), -1);
 }
 
 TEST_F(EditorGuides, TheGuideLineDialogMovesKeepsOrDeletesTheGuide) {
