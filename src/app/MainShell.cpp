@@ -3,6 +3,7 @@
 #include "editor/CardEditor.h"
 #include "editor/EditingUnit.h"
 #include "editor/SheetEditor.h"
+#include "editor/TVSheetEdPainter.h"
 
 #include "document/sheet/PrintedSide.h"
 #include "editor/ClipboardTransfer.h"
@@ -63,6 +64,8 @@ TMainShell::TMainShell(TEnviron& environ) : m_environ(environ) {
 
     m_unit = std::make_unique<TShellEditingUnit>(*this);
     m_sheetView = new TInterfacedSheetEditor(this);
+    m_sheetView->SetPainter(std::make_unique<TTVSheetEdPainter>());  // each label shows its merge record
+    m_sheetView->SetDragDropper(std::make_unique<TTVSheetEdDragDropper>());
     m_unit->SheetView = m_sheetView;
     m_sheetView->SetEditingUnit(m_unit.get());
     m_views = new QStackedWidget(this);

@@ -7,8 +7,11 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "edition/TVSheetObject.h"
 #include "editor/ClipboardTransfer.h"
+#include "merge/objects/DrawPutin.h"
 #include "pages/IllustPanels.h"
+#include "pages/MergePanels.h"
 #include "pages/BarcodePanels.h"
 #include "pages/NumberingPanels.h"
 #include "pages/ShapePanels.h"
@@ -62,13 +65,16 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
     SetUpFonts();
     RegisterPaperKinds();
+    InstallMergeObjectKinds();
     RegisterDrawObjKinds(DrawObjManager());
+    InstallEditionClasses();
     InitializeClipboardTransfer(QApplication::applicationDisplayName());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
     RegisterIllustPanelForms();
     RegisterBarcodePanelForms();
     RegisterNumberingPanelForms();
+    RegisterMergePanelForms();
     TLBLEnviron environ;
     environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.AddExtension(std::make_unique<TEnvPaperExt>());    // "DefaultPaperGroup", "DefaultPaperName"

@@ -16,6 +16,7 @@
 #include "cli/CliDocument.h"
 #include "document/sheet/PrintedSide.h"
 #include "document/sheet/SheetObject.h"
+#include "edition/TVSheetObject.h"
 #include "edition/PrintDocument.h"
 #include "foundation/FixedFormat.h"
 #include "printing/PdfPrinterDevice.h"
@@ -178,7 +179,10 @@ int runPrint(const QStringList& args) {
     if (wanted.sides == 0) wanted.sides = 1;
     if (wanted.sides != 1 && !sheet->BackSide) throw Exception(QStringLiteral(u"この文書には裏面がありません"));
 
-    // A loaded sheet's print settings are the defaults (they are never stored in the file).
+    // A loaded sheet's print settings are the defaults (they are never stored in the file); a
+    // merge document prints its records from the first one asked for.
+    if (const auto* tv = dynamic_cast<const TTVSheetObject*>(sheet.get()); tv && tv->HasMergeData())
+        wanted.itemCount = tv->MergeItemCount(wanted.firstRecord);
     sheet->PrintingInfo.Assign(wanted);
 
     TPrintDocument document(*sheet);

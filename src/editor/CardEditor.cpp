@@ -23,6 +23,8 @@
 #include "document/sheet/CardObject.h"
 #include "document/sheet/SheetObject.h"
 #include "document/transfer/OleTransferManager.h"
+#include "merge/objects/DrawPutin.h"
+#include "merge/objects/PutinCreator.h"
 #include "foundation/UserPrompt.h"
 #include "graphics/Canvas.h"
 #include "paper/PaperDef.h"
@@ -42,6 +44,15 @@ namespace {
 
 std::unique_ptr<TMouseOperator> rectCreator(const TDrawObjectClass& kind) {
     return std::make_unique<TDrawRectShapeCreator>(kind);
+}
+
+using TPutinCreation = TDrawRectShape* (*)(TCardObject&, const RectShapeCreation::TDragPoint&,
+                                           const RectShapeCreation::TDragPoint&, IUserPrompt&);
+std::unique_ptr<TMouseOperator> putinCreator(const TDrawObjectClass& kind, TPutinCreation create) {
+    auto creator = std::make_unique<TDrawRectShapeCreator>(kind);
+    creator->Make = [create](TCardObject& card, const RectShapeCreation::TDragPoint& s,
+                             const RectShapeCreation::TDragPoint& e) -> TDrawObject* { return create(card, s, e, UserPrompt()); };
+    return creator;
 }
 
 }  // namespace
@@ -114,6 +125,10 @@ const std::vector<TDrawModeDef>& DefaultDrawModes() {
              };
              return std::unique_ptr<TMouseOperator>(std::move(creator));
          }},
+        // Merge fields: the merge item dialog says what the new object shows.
+        {QStringLiteral("差込"), QStringLiteral("差込(&P)"), [](TCardEditor&) { return putinCreator(TDrawPutin::Class(), &RectShapeCreation::CreatePutinObject); }},
+        {QStringLiteral("差込画像"), QStringLiteral("差込画像(&M)"),
+         [](TCardEditor&) { return putinCreator(TDrawPutinIllust::Class(), &RectShapeCreation::CreatePutinIllust); }},
     };
     return modes;
 }

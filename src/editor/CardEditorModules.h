@@ -47,7 +47,7 @@ struct TDrawModeDef {
     QString Caption;
     std::function<std::unique_ptr<TMouseOperator>(TCardEditor&)> MakeCreator;
 };
-// The tools in tool-bar order: 文字, 線, 四角, 楕円, 画像, ナンバリング, バーコード.
+// The tools in tool-bar order: 文字, 線, 四角, 楕円, 画像, ナンバリング, バーコード, 差込, 差込画像.
 const std::vector<TDrawModeDef>& DefaultDrawModes();
 
 // The creation tools: Current −1 is the selection mode, otherwise an index into Modes().

@@ -194,6 +194,8 @@ protected:
     void AttachObject(TDrawObject& object) override;
     // Steps a concrete card class puts before the steps of CopyFacesFrom.
     virtual void AddCopyFacesPrefix(TOpeSequence&) {}
+    // The operation AddObject and AddObjects perform (a TAddOperation in the base).
+    virtual std::unique_ptr<TObjOperation> NewAddOperation(std::vector<std::unique_ptr<TDrawObject>> objects);
 
 private:
     template <class F>
