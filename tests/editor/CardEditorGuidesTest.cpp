@@ -226,7 +226,9 @@ TEST_F(EditorGuides, TheGuideLineDialogMovesKeepsOrDeletesTheGuide) {
         EXPECT_EQ(shownExtent, w);
         EXPECT_EQ(shownOrigin, ox);
         ASSERT_EQ(Sheet->HorizontalGuides.Count(), c.Count);
-        if (c.Count) EXPECT_EQ(VerticalGuide(0), c.Value);
+        if (c.Count) {
+            EXPECT_EQ(VerticalGuide(0), c.Value);
+        }
         EXPECT_EQ(Sheet->Modified, c.Modified);
         EXPECT_EQ(Editor->GuideManager().Handles().size(), size_t(c.Count));
     }
