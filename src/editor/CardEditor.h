@@ -128,6 +128,8 @@ public:
     bool CanUndo() const;
     bool CanRedo() const;
     TSelectionFacts Facts() const;
+    // 0 nothing selected, 3 none locked, 2 all locked, 1 some locked.
+    int GetLockState() const { return m_selector->GetLockState(); }
     // The popup's item: enabled by IsPopupItemEnabled, executed by tag.
     void ExecutePopupItem(int tag);
     // Builds the popup from the tables, enabled for the current selection (owned by the caller).

@@ -480,26 +480,31 @@ int TCardEdGuideManager::OuterPosition(bool vertical, int32_t value) const {
     return vertical ? outer.x() : outer.y();
 }
 
+// Only where the ruler shows the plane: a handle scrolled out of view is neither shown nor hit.
+bool TCardEdGuideManager::shownAt(const TGuideHandle& h, int at) const {
+    const QRect box = Editor()->ScrollBox()->viewport()->geometry().translated(Editor()->ScrollBox()->pos());
+    return h.Vertical ? at >= box.left() && at < box.right() : at >= box.top() && at < box.bottom();
+}
+
 int TCardEdGuideManager::HandleAt(QPoint outerPoint) const {
     if (!Editor()) return -1;
     // The newest on top.
     for (int i = static_cast<int>(m_handles.size()) - 1; i >= 0; --i) {
         const TGuideHandle& h = m_handles[static_cast<size_t>(i)];
-        if (GuideHandleRect(h.Vertical, OuterPosition(h.Vertical, h.Value)).contains(outerPoint)) return i;
+        const int at = OuterPosition(h.Vertical, h.Value);
+        if (shownAt(h, at) && GuideHandleRect(h.Vertical, at).contains(outerPoint)) return i;
     }
     return -1;
 }
 
 void TCardEdGuideManager::DrawHandles(QPainter& painter) {
     if (!Editor() || !Editor()->isVisible()) return;
-    const QRect box = Editor()->ScrollBox()->geometry();
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 0, 0));
     for (const TGuideHandle& h : m_handles) {
         const int at = OuterPosition(h.Vertical, h.Value);
-        // Only where the ruler shows the plane.
-        if (h.Vertical ? (at < box.left() || at >= box.right()) : (at < box.top() || at >= box.bottom())) continue;
+        if (!shownAt(h, at)) continue;
         const QRect r = GuideHandleRect(h.Vertical, at);
         const QPoint o = r.topLeft();
         const QPolygon triangle = h.Vertical ? QPolygon({o, o + QPoint(6, 0), o + QPoint(3, 6)})

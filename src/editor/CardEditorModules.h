@@ -210,6 +210,7 @@ public:
 private:
     class TFilter;
     TGuideLineList* listOf(bool vertical) const;
+    bool shownAt(const TGuideHandle& handle, int at) const;
     void startDrag(bool vertical, QPoint outerPoint);
     void openDialog(int handle, QPoint screenPoint);
     void hover(int handle);

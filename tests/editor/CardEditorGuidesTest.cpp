@@ -172,6 +172,16 @@ TEST_F(EditorGuides, AHandleMovesItsGuideAndDraggedOffTheLabelDeletesIt) {
     EXPECT_EQ(Sheet->HorizontalGuides.Count(), 0);
     EXPECT_TRUE(Editor->GuideManager().Handles().empty());
     EXPECT_TRUE(Sheet->Modified);
+
+    // A handle scrolled out of the ruler is not hit (nor painted) in the corner square.
+    Sheet->HorizontalGuides.Add(300);
+    Editor->GuideManager().RebuildHandles();
+    Editor->SetMagnification(300);
+    Editor->ScrollBox()->SetScrollPosition(QPoint(OuterAt(300, 0).x() - 10, 0));
+    QApplication::processEvents();
+    const int at = OuterAt(300, 0).x();
+    ASSERT_LT(at, kRulerBandPixels);
+    EXPECT_EQ(Editor->GuideManager().HandleAt(QPoint(at, 26)), -1);
 }
 
 TEST_F(EditorGuides, TheGuideLineDialogMovesKeepsOrDeletesTheGuide) {
@@ -216,7 +226,9 @@ TEST_F(EditorGuides, TheGuideLineDialogMovesKeepsOrDeletesTheGuide) {
         EXPECT_EQ(shownExtent, w);
         EXPECT_EQ(shownOrigin, ox);
         ASSERT_EQ(Sheet->HorizontalGuides.Count(), c.Count);
-        if (c.Count) EXPECT_EQ(VerticalGuide(0), c.Value);
+        if (c.Count) {
+            EXPECT_EQ(VerticalGuide(0), c.Value);
+        }
         EXPECT_EQ(Sheet->Modified, c.Modified);
         EXPECT_EQ(Editor->GuideManager().Handles().size(), size_t(c.Count));
     }

@@ -365,6 +365,8 @@ TEST_F(CardEditorSession, ColourGridDefaultsAndFeedbackOfADragFromOutside) {
     QApplication::sendEvent(Editor.get(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_TRUE(Editor->DropFeedbackShown());
+    if (const char* dir = std::getenv("MB_SCREENSHOT_DIR"))
+        Editor->OuterPanel()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/card-editor-drop.png"));
     QDragLeaveEvent leave;
     QApplication::sendEvent(Editor.get(), &leave);
     EXPECT_FALSE(Editor->DropFeedbackShown());
