@@ -31,7 +31,7 @@ const std::vector<TZoomCommand>& ZoomCommands() {
 namespace {
 
 const char* const kTextButtons[] = {"CharLeftBtn", "CharCenterBtn", "CharRightBtn", "CharIntervalBtn", "BoldBtn",
-                                    "ItalicBtn",   "UnderlineBtn",  "FixedFrameBtn", "FreeFrameBtn"};
+                                    "ItalicBtn",   "UnderlineBtn",  "VerticalBtn",   "FixedFrameBtn", "FreeFrameBtn"};
 const char* const kDocumentCommands[] = {"EditMenu", "ObjectMenu", "DisplayMenu", "SaveItem", "NewSaveItem",
                                          "PaperSetItem", "PrintItem", "PreviewItem", "PutinDBItem"};
 const char* const kSelectionCommands[] = {"CutItem", "CopyItem", "ClearItem", "UpItem", "DownItem"};
@@ -73,6 +73,7 @@ void textTools(TCommandStates& r, const TCharToolState* tools) {
     set(r.Checked, "BoldBtn", tools->Bold);
     set(r.Checked, "ItalicBtn", tools->Italic);
     set(r.Checked, "UnderlineBtn", tools->Underline);
+    set(r.Checked, "VerticalBtn", tools->Vertical);
     set(r.Checked, "FixedFrameBtn", tools->FixedFrame);
     set(r.Checked, "FreeFrameBtn", !tools->FixedFrame);
 }

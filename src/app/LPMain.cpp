@@ -477,6 +477,8 @@ void TLPMainForm::buildToolBars() {
     charCommand("BoldBtn", QStringLiteral(u"太字"), [this] { m_charExt.SetAttr(TCardEdCharExt::TAttr::Bold, Command(QStringLiteral("BoldBtn"))->isChecked()); });
     charCommand("ItalicBtn", QStringLiteral(u"斜体"), [this] { m_charExt.SetAttr(TCardEdCharExt::TAttr::Italic, Command(QStringLiteral("ItalicBtn"))->isChecked()); });
     charCommand("UnderlineBtn", QStringLiteral(u"下線"), [this] { m_charExt.SetAttr(TCardEdCharExt::TAttr::Underline, Command(QStringLiteral("UnderlineBtn"))->isChecked()); });
+    // Vertical writing, also offered by the text page of the property dialog.
+    charCommand("VerticalBtn", QStringLiteral(u"縦書き"), [this] { m_charExt.SetAttr(TCardEdCharExt::TAttr::Vertical, Command(QStringLiteral("VerticalBtn"))->isChecked()); });
     m_textBar->addSeparator();
     charCommand("FixedFrameBtn", QStringLiteral(u"枠ｻｲｽﾞ優先"), [this] { m_charExt.SetFixedFrame(true); });
     charCommand("FreeFrameBtn", QStringLiteral(u"文字ｻｲｽﾞ優先"), [this] { m_charExt.SetFixedFrame(false); });
@@ -601,6 +603,8 @@ void TLPMainForm::RefreshCommands() {
     m_paperPanel->setText(states.PaperPanel);
     m_selectionPanel->setText(states.SelectionPanel);
     setWindowTitle(states.Caption);
+    // The application's title follows the caption (the desktop shows it; dialogs name it).
+    if (isWindow() && QApplication::activeModalWidget() == nullptr) QApplication::setApplicationDisplayName(states.Caption);
     m_back->setEnabled(Sheet() && Sheet()->BackSide);
     // The record box shows the sheet's record.
     TSheetObject* sheet = Sheet();

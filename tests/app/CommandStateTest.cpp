@@ -146,13 +146,14 @@ TEST(UpdateCommands, TextToolsFollowTheSelection) {
     s.CharTools.FontSize = 0;
     s.CharTools.CharShift = csCenter;
     s.CharTools.Bold = true;
+    s.CharTools.Vertical = true;
     s.CharTools.FixedFrame = true;
     TCommandStates r = UpdateCommands(s);
     EXPECT_EQ(r.FontName, QStringLiteral(u"ＭＳ 明朝"));
     EXPECT_EQ(r.FontSize, QString());
     for (const char* n : {"CharLeftBtn", "CharIntervalBtn", "BoldBtn", "UnderlineBtn", "FreeFrameBtn", "FontSizeCombo"})
         EXPECT_TRUE(r.IsEnabled(QString::fromLatin1(n))) << n;
-    for (const char* n : {"CharCenterBtn", "BoldBtn", "FixedFrameBtn"}) EXPECT_TRUE(r.IsChecked(QString::fromLatin1(n))) << n;
+    for (const char* n : {"CharCenterBtn", "BoldBtn", "VerticalBtn", "FixedFrameBtn"}) EXPECT_TRUE(r.IsChecked(QString::fromLatin1(n))) << n;
     for (const char* n : {"CharLeftBtn", "ItalicBtn", "FreeFrameBtn"}) EXPECT_FALSE(r.IsChecked(QString::fromLatin1(n))) << n;
 
     // Several objects: only the font boxes, with their common size.
