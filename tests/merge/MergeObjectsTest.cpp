@@ -5,6 +5,8 @@
 #include "merge/PutinInfo.h"
 #include "merge/YubinDictionary.h"
 #include "merge/objects/DrawPutin.h"
+#include "merge/objects/DrawPutinPlugins.h"
+#include "merge/objects/PutinCreator.h"
 
 #include "document/barcode/BarcodeEncoder.h"
 #include "document/barcode/BarcodeGraphicsElement.h"
@@ -16,6 +18,9 @@
 #include "foundation/Stream.h"
 #include "graphics/DrawChar.h"
 #include "graphics/GraphicsOpe.h"
+
+#include "common/LabelSheet.h"
+#include "common/ScriptedPrompt.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -443,3 +448,92 @@ TEST(MergeImage, PictureFromTheRecordFittedBrokenDataSkipped) {
 }
 
 }  // namespace
+
+// ---- the merge tool and the property check ----
+
+namespace creator_tests {
+
+// The merge item dialog as a test double: answers a prepared object (none: cancelled).
+class TScriptedEasyClick : public IFilterEasyClick {
+public:
+    std::unique_ptr<TDrawRectShape> NewPutinObject(TPutinInfo* info) override {
+        Asked = true;
+        SeenInfo = info;
+        return std::move(Answer);
+    }
+    bool EditPutinOptions(TPutinProperty&, TPutinInfo*) override { return false; }
+    std::unique_ptr<TDrawRectShape> Answer;
+    bool Asked = false;
+    TPutinInfo* SeenInfo = nullptr;
+};
+
+TEST(MergeTool, CreatesWhatTheMergeItemDialogChoosesOnTheDraggedRectangle) {
+    TMergeRegistry registry;
+    TScriptedPrompt prompt;
+    std::unique_ptr<TSheetObject> sheet = NewLabelSheet();
+    TCardObject& card = sheet->FrontCards().Items(0);
+    using RectShapeCreation::TDragPoint;
+    const TDragPoint s{QPoint(10, 10), QPoint(1000, 500)}, e{QPoint(60, 40), QPoint(6000, 2500)};
+    const TDragPoint tooSmall{QPoint(15, 45), QPoint(1500, 4500)};
+
+    // No merge item service: a merge text in field mode, its field asked for by the property dialog.
+    TDrawRectShape* made = RectShapeCreation::CreatePutinObject(card, s, e, prompt);
+    ASSERT_NE(dynamic_cast<TDrawPutin*>(made), nullptr);
+    EXPECT_EQ(made->RectProperty().Rect, TCoordRect(1000, 500, 6000, 2500));
+
+    TScriptedEasyClick service;
+    IFilterEasyClick* previous = TDrawPutinPlugins::Instance().SetEasyClick(&service);
+    auto barcode = std::make_unique<TDrawPutinBarCode>();
+    barcode->PutinProperty().useMacro = true;
+    barcode->PutinProperty().macro = {QStringLiteral(u"FLD(\"住所\") | JPC(\"\")")};
+    service.Answer = std::move(barcode);
+    made = RectShapeCreation::CreatePutinObject(card, e, s, prompt);
+    ASSERT_NE(dynamic_cast<TDrawPutinBarCode*>(made), nullptr);
+    EXPECT_EQ(made->RectProperty().Rect, TCoordRect(1000, 500, 6000, 2500));
+    EXPECT_EQ(card.Objects().Count(), 2);
+    EXPECT_EQ(service.SeenInfo, nullptr) << "the sheet has no merge data";
+    // Cancelled, or a drag too small (the dialog is not even asked): nothing, one message.
+    service.Asked = false;
+    EXPECT_EQ(RectShapeCreation::CreatePutinObject(card, s, e, prompt), nullptr);
+    EXPECT_TRUE(service.Asked);
+    service.Asked = false;
+    EXPECT_EQ(RectShapeCreation::CreatePutinObject(card, s, tooSmall, prompt), nullptr);
+    EXPECT_FALSE(service.Asked);
+    EXPECT_EQ(prompt.Messages(), QStringList{RectShapeCreation::TooSmallMessage()});
+    EXPECT_EQ(card.Objects().Count(), 2);
+    card.History().Undo();
+    EXPECT_EQ(card.Objects().Count(), 1) << "each creation is one undoable step";
+    TDrawPutinPlugins::Instance().SetEasyClick(previous);
+    EXPECT_THROW(TDrawPutinPlugins::Instance().EasyClick(), Exception);
+}
+
+}  // namespace creator_tests
+
+TEST_F(MergeObjectsTest, PropertyCheckBeforeTheDialogApplies) {
+    struct {
+        bool useMacro;
+        QString field;
+        QStringList macro;
+        QString message;
+    } cases[] = {
+        {false, QStringLiteral(u"名前"), {}, QString()},
+        {false, QString(), {}, QStringLiteral(u"フィールドを選択してください")},
+        {true, QString(), {QStringLiteral(u"FLD(\"名前\") + \" 様\"")}, QString()},
+        {true, QString(), {QStringLiteral(u"FLD(\"無い\")")}, QStringLiteral(u"1行目: 「無い」というフィールドがないかデータがありません")},
+        {true, QString(), {QString(), QStringLiteral(u"\"a\" +")}, QStringLiteral(u"3行目: +の後に項目がありません")},
+    };
+    for (const auto& c : cases) {
+        TPutinProperty p;
+        p.useMacro = c.useMacro;
+        p.fieldName = c.field;
+        p.macro = c.macro;
+        EXPECT_EQ(CheckPutinProperty(p, info.get()), c.message) << c.macro.join(u'/').toStdString();
+    }
+    // Without open data the fields are empty values, not errors.
+    TPutinProperty p;
+    p.useMacro = true;
+    p.macro = {QStringLiteral(u"FLD(\"無い\")")};
+    info->Close();
+    EXPECT_EQ(CheckPutinProperty(p, info.get()), QString());
+    EXPECT_EQ(CheckPutinProperty(p, nullptr), QString());
+}
