@@ -4,6 +4,7 @@
 // lines and its name with 様, in label order; the customer barcodes on the pages read back bar
 // by bar as zint's JAPANPOST for the same data.
 
+#include "common/MergeTestData.h"
 #include "common/TestPaper.h"
 #include "common/TestUtil.h"
 #include "document/objects/DrawObjKinds.h"
@@ -122,13 +123,7 @@ protected:
         barcode->PutinProperty().macro = {address + uR"( | JPC(FLD("郵便番号")))"_s};
         card.AddObject(std::move(barcode));
 
-        auto info = std::make_unique<TPutinInfo>();
-        info->database = OpenDatabase(static_cast<uint8_t>(TDatabaseKind::Text), dir.path());
-        auto sql = std::make_unique<TEasySQL>();
-        sql->tableName = u"住所録.csv"_s;
-        sql->ReadFields(*info->database);
-        info->database->SetActive(false);
-        info->sql = std::move(sql);
+        auto info = TextTableInfo(dir.path(), u"住所録.csv"_s);
         dynamic_cast<TTVSheetObject&>(*sheet).SetPutinInfo(std::move(info));
         return sheet;
     }

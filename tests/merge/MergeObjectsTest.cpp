@@ -20,6 +20,7 @@
 #include "graphics/GraphicsOpe.h"
 
 #include "common/LabelSheet.h"
+#include "common/MergeTestData.h"
 #include "common/ScriptedPrompt.h"
 
 #include <QBuffer>
@@ -112,14 +113,8 @@ const QString kAddresses = QStringLiteral(
     u"2,佐藤花子,530-0001,大阪府大阪市北区梅田,１丁目,X9\r\n"
     u"3,中山一郎,060-0001,北海道札幌市中央区北一条西,２丁目,\r\n");
 
-std::unique_ptr<TPutinInfo> OpenInfo(uint8_t kind, const QString& folder, const QString& table) {
-    auto info = std::make_unique<TPutinInfo>();
-    info->database = OpenDatabase(kind, folder);
-    auto sql = std::make_unique<TEasySQL>();
-    sql->tableName = table;
-    sql->ReadFields(*info->database);
-    info->database->SetActive(false);
-    info->sql = std::move(sql);
+std::unique_ptr<TPutinInfo> OpenInfo(TDatabaseKind kind, const QString& folder, const QString& table) {
+    auto info = TextTableInfo(folder, table, kind);
     QString message;
     info->Open(message);
     EXPECT_EQ(message, QString());
@@ -130,7 +125,7 @@ class MergeObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteFile(QDir(dir.path()).filePath(QStringLiteral("A.csv")), cp932::Encode(kAddresses));
-        info = OpenInfo(static_cast<uint8_t>(TDatabaseKind::Text), dir.path(), QStringLiteral("A.csv"));
+        info = OpenInfo(TDatabaseKind::Text, dir.path(), QStringLiteral("A.csv"));
         ASSERT_EQ(info->RecordCount(), 3);
         context.AddExtension(std::make_unique<TPutinContext>(info.get()));
     }
@@ -397,7 +392,7 @@ TEST(MergeImage, PictureFromTheRecordFittedBrokenDataSkipped) {
                        {QStringLiteral(u"無し"), QByteArray()},
                        {QStringLiteral(u"壊れ"), Picture(80, 60, "JPEG").left(40)},
                        {QStringLiteral(u"縦長"), Picture(50, 100, "JPEG")}});
-    auto info = OpenInfo(static_cast<uint8_t>(TDatabaseKind::DBase), dir.path(), QStringLiteral(u"写真帳.dbf"));
+    auto info = OpenInfo(TDatabaseKind::DBase, dir.path(), QStringLiteral(u"写真帳.dbf"));
     ASSERT_EQ(info->RecordCount(), 4);
     TDrawingContext context;
     context.AddExtension(std::make_unique<TPutinContext>(info.get()));
