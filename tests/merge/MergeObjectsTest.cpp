@@ -7,6 +7,8 @@
 #include "merge/objects/DrawPutin.h"
 #include "merge/objects/DrawPutinPlugins.h"
 #include "merge/objects/PutinCreator.h"
+#include "merge/ui/PutinEasyClick.h"
+#include "merge/ui/PutinSelectDlg.h"
 
 #include "document/barcode/BarcodeEncoder.h"
 #include "document/barcode/BarcodeGraphicsElement.h"
@@ -23,11 +25,13 @@
 #include "common/MergeTestData.h"
 #include "common/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <shapefil.h>
 
@@ -531,4 +535,36 @@ TEST_F(MergeObjectsTest, PropertyCheckBeforeTheDialogApplies) {
     info->Close();
     EXPECT_EQ(CheckPutinProperty(p, info.get()), QString());
     EXPECT_EQ(CheckPutinProperty(p, nullptr), QString());
+}
+
+// The merge item dialog behind the merge tool and the option button.
+TEST_F(MergeObjectsTest, MergeItemDialogServesTheToolAndTheOptionButton) {
+    TPutinSelectEasyClick service;
+    auto answer = [](std::function<void(TPutinSelectDlg&)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* dlg = qobject_cast<TPutinSelectDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            act(*dlg);
+        });
+    };
+    // A field chosen: a merge text in field mode showing it.
+    answer([](TPutinSelectDlg& dlg) {
+        dlg.Logic().SetMode(TPutinItemSelection::mdField);
+        dlg.Logic().SetFieldIndex(static_cast<int>(dlg.Logic().Fields().indexOf(QStringLiteral(u"住所1"))));
+        dlg.accept();
+    });
+    std::unique_ptr<TDrawRectShape> made = service.NewPutinObject(info.get());
+    auto* text = dynamic_cast<TDrawPutin*>(made.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->PutinProperty().useMacro);
+    EXPECT_EQ(text->PutinProperty().fieldName, QStringLiteral(u"住所1"));
+    // Cancelled: nothing made, and the options of a property stay as they were.
+    answer([](TPutinSelectDlg& dlg) { dlg.reject(); });
+    EXPECT_EQ(service.NewPutinObject(info.get()), nullptr);
+    TPutinProperty property;
+    property.fieldName = QStringLiteral(u"名前");
+    answer([](TPutinSelectDlg& dlg) { dlg.reject(); });
+    EXPECT_FALSE(service.EditPutinOptions(property, info.get()));
+    EXPECT_FALSE(property.useMacro);
+    EXPECT_EQ(property.fieldName, QStringLiteral(u"名前"));
 }
