@@ -56,7 +56,7 @@ TEST_F(Yubin7Test, FindsTheCodeOfAnAddress) {
         {u"北海道札幌市中央区北1条西2丁目", u"", "0600001", u"札幌市中央区"},
         // A town split by block ranges (1～19丁目 / 20～28丁目), kanji numerals too.
         {u"北海道札幌市中央区大通西５丁目", u"", "0600042", nullptr},
-        {u"北海道札幌市中央区大通西二十丁目", u"", "0600042", nullptr},  // 十 is no numeral: 2
+        {u"北海道札幌市中央区大通西二十丁目", u"", "0640820", nullptr},  // 二十 is 20: the 20～28丁目 entry
         {u"北海道札幌市中央区大通西２５丁目", u"", "0640820", nullptr},
         // Ranges with a level before them and その他 (江戸川: １～３丁目, ４丁目１～１４番, その他).
         {u"東京都江戸川区江戸川２丁目１０", u"", "1320013", nullptr},
@@ -121,6 +121,7 @@ TEST(Yubin7Text, CharacterOperations) {
     EXPECT_EQ(ToHalfWidth(S(u"　ＡＢｃ１２３－（）＜＞￥“”‘’〓ｶﾞﾊﾟｱ")), S(u" ABC123-()<>\\\"\"''=ガパア"));
     EXPECT_EQ(ToHalfWidth(S(u"abc＿ー")), S(u"ABC＿ー"));
     EXPECT_EQ(yubin::NumeralsToDigits(S(u"一二三四五六七八九〇 壱弐参伍、１，「」"), true), S(u"12345678901235,1,「」,"));
+    EXPECT_EQ(yubin::NumeralsToDigits(S(u"十丁目二十三番百五号"), false), S(u"10丁目23番105号"));
     EXPECT_EQ(yubin::KeToKe(S(u"霞ヶ関ｹがガ")), S(u"霞ケ関ケケケ"));
     EXPECT_EQ(yubin::KeToGa(S(u"霞ケ関ヶ")), S(u"霞が関が"));
     EXPECT_EQ(yubin::KeRemove(S(u"霞が関ヶケ")), S(u"霞関"));
@@ -140,6 +141,9 @@ TEST(Yubin7Text, BlockNumberConditions) {
         {u"（１～３丁目）", u"２丁目５", true},
         {u"（１～３丁目）", u"４丁目", false},
         {u"（１～３丁目）", u"三丁目", true},
+        {u"（１０～１９丁目）", u"十丁目", true},
+        {u"（１～９丁目）", u"十丁目", false},
+        {u"（２３番地）", u"二十三番地", true},
         {u"（１丁目、３丁目）", u"3-1", true},
         {u"（１丁目、３丁目）", u"2-1", false},
         {u"（４丁目１～１４番）", u"4丁目14番", true},
