@@ -4,6 +4,8 @@
 // lines and its name with 様, in label order; the customer barcodes on the pages read back bar
 // by bar as zint's JAPANPOST for the same data.
 
+#include "TVSheetFixtures.h"
+#include "common/MergeTestData.h"
 #include "common/TestPaper.h"
 #include "common/TestUtil.h"
 #include "document/objects/DrawObjKinds.h"
@@ -122,13 +124,7 @@ protected:
         barcode->PutinProperty().macro = {address + uR"( | JPC(FLD("郵便番号")))"_s};
         card.AddObject(std::move(barcode));
 
-        auto info = std::make_unique<TPutinInfo>();
-        info->database = OpenDatabase(static_cast<uint8_t>(TDatabaseKind::Text), dir.path());
-        auto sql = std::make_unique<TEasySQL>();
-        sql->tableName = u"住所録.csv"_s;
-        sql->ReadFields(*info->database);
-        info->database->SetActive(false);
-        info->sql = std::move(sql);
+        auto info = TextTableInfo(dir.path(), u"住所録.csv"_s);
         dynamic_cast<TTVSheetObject&>(*sheet).SetPutinInfo(std::move(info));
         return sheet;
     }
@@ -292,6 +288,39 @@ TEST_F(MergePrintTest, SavedDocumentPrintsEveryRecordInLabelOrder) {
             ASSERT_EQ(zint.size(), 67u) << data.toStdString();
             EXPECT_EQ(DrawnBars(image, box), zint) << "page " << page << " label " << label << " " << data.toStdString();
         }
+    }
+}
+
+
+// On the screen the card shows the record of its context, or without open data the
+// placeholders (red) and no text.
+TEST_F(MergePrintTest, CardOnScreenShowsTheRecordOrThePlaceholders) {
+    const std::vector<TAddress> rows = Addresses(5);
+    std::unique_ptr<TSheetObject> sheet = BuildSheet(rows);
+    TCardObject& card = sheet->FrontCards().Items(0);
+    auto count = [](const QImage& image, auto predicate) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += predicate(image.pixel(x, y));
+        return n;
+    };
+    const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; };
+    const auto dark = [](QRgb p) { return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100; };
+
+    sheet->SetActive(true);
+    TDrawingContext context;
+    context.RecordNumber = 3;
+    const QImage shown = PaintCard(card, context);
+    EXPECT_EQ(count(shown, red), 0);
+    EXPECT_GT(count(shown, dark), 500);
+
+    sheet->SetActive(false);
+    const QImage closed = PaintCard(card, context);
+    EXPECT_GT(count(closed, red), 100);
+    EXPECT_EQ(count(closed, dark), 0);
+    if (qEnvironmentVariableIsSet("MB_GRAB_DIR")) {
+        shown.save(QDir(qEnvironmentVariable("MB_GRAB_DIR")).filePath(u"merge-card-record.png"_s));
+        closed.save(QDir(qEnvironmentVariable("MB_GRAB_DIR")).filePath(u"merge-card-closed.png"_s));
     }
 }
 

@@ -5,6 +5,10 @@
 #include "merge/PutinInfo.h"
 #include "merge/YubinDictionary.h"
 #include "merge/objects/DrawPutin.h"
+#include "merge/objects/DrawPutinPlugins.h"
+#include "merge/objects/PutinCreator.h"
+#include "merge/ui/PutinEasyClick.h"
+#include "merge/ui/PutinSelectDlg.h"
 
 #include "document/barcode/BarcodeEncoder.h"
 #include "document/barcode/BarcodeGraphicsElement.h"
@@ -17,11 +21,17 @@
 #include "graphics/DrawChar.h"
 #include "graphics/GraphicsOpe.h"
 
+#include "common/LabelSheet.h"
+#include "common/MergeTestData.h"
+#include "common/ScriptedPrompt.h"
+
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <shapefil.h>
 
@@ -107,14 +117,8 @@ const QString kAddresses = QStringLiteral(
     u"2,佐藤花子,530-0001,大阪府大阪市北区梅田,１丁目,X9\r\n"
     u"3,中山一郎,060-0001,北海道札幌市中央区北一条西,２丁目,\r\n");
 
-std::unique_ptr<TPutinInfo> OpenInfo(uint8_t kind, const QString& folder, const QString& table) {
-    auto info = std::make_unique<TPutinInfo>();
-    info->database = OpenDatabase(kind, folder);
-    auto sql = std::make_unique<TEasySQL>();
-    sql->tableName = table;
-    sql->ReadFields(*info->database);
-    info->database->SetActive(false);
-    info->sql = std::move(sql);
+std::unique_ptr<TPutinInfo> OpenInfo(TDatabaseKind kind, const QString& folder, const QString& table) {
+    auto info = TextTableInfo(folder, table, kind);
     QString message;
     info->Open(message);
     EXPECT_EQ(message, QString());
@@ -125,7 +129,7 @@ class MergeObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteFile(QDir(dir.path()).filePath(QStringLiteral("A.csv")), cp932::Encode(kAddresses));
-        info = OpenInfo(static_cast<uint8_t>(TDatabaseKind::Text), dir.path(), QStringLiteral("A.csv"));
+        info = OpenInfo(TDatabaseKind::Text, dir.path(), QStringLiteral("A.csv"));
         ASSERT_EQ(info->RecordCount(), 3);
         context.AddExtension(std::make_unique<TPutinContext>(info.get()));
     }
@@ -392,7 +396,7 @@ TEST(MergeImage, PictureFromTheRecordFittedBrokenDataSkipped) {
                        {QStringLiteral(u"無し"), QByteArray()},
                        {QStringLiteral(u"壊れ"), Picture(80, 60, "JPEG").left(40)},
                        {QStringLiteral(u"縦長"), Picture(50, 100, "JPEG")}});
-    auto info = OpenInfo(static_cast<uint8_t>(TDatabaseKind::DBase), dir.path(), QStringLiteral(u"写真帳.dbf"));
+    auto info = OpenInfo(TDatabaseKind::DBase, dir.path(), QStringLiteral(u"写真帳.dbf"));
     ASSERT_EQ(info->RecordCount(), 4);
     TDrawingContext context;
     context.AddExtension(std::make_unique<TPutinContext>(info.get()));
@@ -443,3 +447,124 @@ TEST(MergeImage, PictureFromTheRecordFittedBrokenDataSkipped) {
 }
 
 }  // namespace
+
+// ---- the merge tool and the property check ----
+
+namespace creator_tests {
+
+// The merge item dialog as a test double: answers a prepared object (none: cancelled).
+class TScriptedEasyClick : public IFilterEasyClick {
+public:
+    std::unique_ptr<TDrawRectShape> NewPutinObject(TPutinInfo* info) override {
+        Asked = true;
+        SeenInfo = info;
+        return std::move(Answer);
+    }
+    bool EditPutinOptions(TPutinProperty&, TPutinInfo*) override { return false; }
+    std::unique_ptr<TDrawRectShape> Answer;
+    bool Asked = false;
+    TPutinInfo* SeenInfo = nullptr;
+};
+
+TEST(MergeTool, CreatesWhatTheMergeItemDialogChoosesOnTheDraggedRectangle) {
+    TMergeRegistry registry;
+    TScriptedPrompt prompt;
+    std::unique_ptr<TSheetObject> sheet = NewLabelSheet();
+    TCardObject& card = sheet->FrontCards().Items(0);
+    using RectShapeCreation::TDragPoint;
+    const TDragPoint s{QPoint(10, 10), QPoint(1000, 500)}, e{QPoint(60, 40), QPoint(6000, 2500)};
+    const TDragPoint tooSmall{QPoint(15, 45), QPoint(1500, 4500)};
+
+    // No merge item service: a merge text in field mode, its field asked for by the property dialog.
+    TDrawRectShape* made = RectShapeCreation::CreatePutinObject(card, s, e, prompt);
+    ASSERT_NE(dynamic_cast<TDrawPutin*>(made), nullptr);
+    EXPECT_EQ(made->RectProperty().Rect, TCoordRect(1000, 500, 6000, 2500));
+
+    TScriptedEasyClick service;
+    IFilterEasyClick* previous = TDrawPutinPlugins::Instance().SetEasyClick(&service);
+    auto barcode = std::make_unique<TDrawPutinBarCode>();
+    barcode->PutinProperty().useMacro = true;
+    barcode->PutinProperty().macro = {QStringLiteral(u"FLD(\"住所\") | JPC(\"\")")};
+    service.Answer = std::move(barcode);
+    made = RectShapeCreation::CreatePutinObject(card, e, s, prompt);
+    ASSERT_NE(dynamic_cast<TDrawPutinBarCode*>(made), nullptr);
+    EXPECT_EQ(made->RectProperty().Rect, TCoordRect(1000, 500, 6000, 2500));
+    EXPECT_EQ(card.Objects().Count(), 2);
+    EXPECT_EQ(service.SeenInfo, nullptr) << "the sheet has no merge data";
+    // Cancelled, or a drag too small (the dialog is not even asked): nothing, one message.
+    service.Asked = false;
+    EXPECT_EQ(RectShapeCreation::CreatePutinObject(card, s, e, prompt), nullptr);
+    EXPECT_TRUE(service.Asked);
+    service.Asked = false;
+    EXPECT_EQ(RectShapeCreation::CreatePutinObject(card, s, tooSmall, prompt), nullptr);
+    EXPECT_FALSE(service.Asked);
+    EXPECT_EQ(prompt.Messages(), QStringList{RectShapeCreation::TooSmallMessage()});
+    EXPECT_EQ(card.Objects().Count(), 2);
+    card.History().Undo();
+    EXPECT_EQ(card.Objects().Count(), 1) << "each creation is one undoable step";
+    TDrawPutinPlugins::Instance().SetEasyClick(previous);
+    EXPECT_THROW(TDrawPutinPlugins::Instance().EasyClick(), Exception);
+}
+
+}  // namespace creator_tests
+
+TEST_F(MergeObjectsTest, PropertyCheckBeforeTheDialogApplies) {
+    struct {
+        bool useMacro;
+        QString field;
+        QStringList macro;
+        QString message;
+    } cases[] = {
+        {false, QStringLiteral(u"名前"), {}, QString()},
+        {false, QString(), {}, QStringLiteral(u"フィールドを選択してください")},
+        {true, QString(), {QStringLiteral(u"FLD(\"名前\") + \" 様\"")}, QString()},
+        {true, QString(), {QStringLiteral(u"FLD(\"無い\")")}, QStringLiteral(u"1行目: 「無い」というフィールドがないかデータがありません")},
+        {true, QString(), {QString(), QStringLiteral(u"\"a\" +")}, QStringLiteral(u"3行目: +の後に項目がありません")},
+    };
+    for (const auto& c : cases) {
+        TPutinProperty p;
+        p.useMacro = c.useMacro;
+        p.fieldName = c.field;
+        p.macro = c.macro;
+        EXPECT_EQ(CheckPutinProperty(p, info.get()), c.message) << c.macro.join(u'/').toStdString();
+    }
+    // Without open data the fields are empty values, not errors.
+    TPutinProperty p;
+    p.useMacro = true;
+    p.macro = {QStringLiteral(u"FLD(\"無い\")")};
+    info->Close();
+    EXPECT_EQ(CheckPutinProperty(p, info.get()), QString());
+    EXPECT_EQ(CheckPutinProperty(p, nullptr), QString());
+}
+
+// The merge item dialog behind the merge tool and the option button.
+TEST_F(MergeObjectsTest, MergeItemDialogServesTheToolAndTheOptionButton) {
+    TPutinSelectEasyClick service;
+    auto answer = [](std::function<void(TPutinSelectDlg&)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* dlg = qobject_cast<TPutinSelectDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            act(*dlg);
+        });
+    };
+    // A field chosen: a merge text in field mode showing it.
+    answer([](TPutinSelectDlg& dlg) {
+        dlg.Logic().SetMode(TPutinItemSelection::mdField);
+        dlg.Logic().SetFieldIndex(static_cast<int>(dlg.Logic().Fields().indexOf(QStringLiteral(u"住所1"))));
+        dlg.accept();
+    });
+    std::unique_ptr<TDrawRectShape> made = service.NewPutinObject(info.get());
+    auto* text = dynamic_cast<TDrawPutin*>(made.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->PutinProperty().useMacro);
+    EXPECT_EQ(text->PutinProperty().fieldName, QStringLiteral(u"住所1"));
+    // Cancelled: nothing made, and the options of a property stay as they were.
+    answer([](TPutinSelectDlg& dlg) { dlg.reject(); });
+    EXPECT_EQ(service.NewPutinObject(info.get()), nullptr);
+    TPutinProperty property;
+    property.fieldName = QStringLiteral(u"名前");
+    answer([](TPutinSelectDlg& dlg) { dlg.reject(); });
+    EXPECT_FALSE(service.EditPutinOptions(property, info.get()));
+    EXPECT_FALSE(property.useMacro);
+    EXPECT_EQ(property.fieldName, QStringLiteral(u"名前"));
+}

@@ -4,6 +4,8 @@
 
 #include "PageFixture.h"
 
+#include "common/MergeTestData.h"
+
 #include "foundation/Codec.h"
 #include "merge/PutinInfo.h"
 #include "merge/objects/DrawPutin.h"
@@ -35,13 +37,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(cp932::Encode(QStringLiteral(u"番号,名前,住所\r\n1,山田太郎,東京都\r\n2,佐藤花子,大阪府\r\n")));
         f.close();
-        auto info = std::make_unique<TPutinInfo>();
-        info->database = OpenDatabase(static_cast<uint8_t>(TDatabaseKind::Text), dir.path());
-        auto sql = std::make_unique<TEasySQL>();
-        sql->tableName = QStringLiteral("T.csv");
-        sql->ReadFields(*info->database);
-        info->database->SetActive(false);
-        info->sql = std::move(sql);
+        auto info = TextTableInfo(dir.path(), QStringLiteral("T.csv"));
         auto ext = std::make_unique<TSheetPutinExt>();
         ext->SetInfo(std::move(info));
         TSheetPutinExt* raw = ext.get();

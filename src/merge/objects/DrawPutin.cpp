@@ -108,15 +108,25 @@ std::shared_ptr<TIllust> TDrawPutinIllust::ImageFor(const TDrawingContext& conte
     if (!info) return nullptr;
     const QByteArray blob = m_putinProperty.GetBlob(*info);
     if (blob.isEmpty()) return nullptr;
+    if (blob == m_lastBlob) return m_lastImage;
+    std::shared_ptr<TIllust> image;
     try {
-        auto image = std::make_shared<TIllust>(CreateGraphicFromBytes(blob));
-        if (image->IsEmpty() || image->Width() <= 0 || image->Height() <= 0) return nullptr;
-        return image;
+        image = std::make_shared<TIllust>(CreateGraphicFromBytes(blob));
+        if (image->IsEmpty() || image->Width() <= 0 || image->Height() <= 0) image.reset();
     } catch (const Exception&) {  // data that is no picture we read: no value
-        return nullptr;
+        image.reset();
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        image.reset();
     }
+    m_lastBlob = blob;
+    m_lastImage = image;
+    return image;
+}
+
+void TDrawPutinIllust::ReleaseResources() {
+    TDrawImage::ReleaseResources();
+    m_lastBlob.clear();
+    m_lastImage.reset();
 }
 
 void TDrawPutinIllust::PrintOn(IGraphicsOutput& output, TFloatPoint offset, const TDrawingContext& context) {

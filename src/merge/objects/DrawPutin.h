@@ -88,8 +88,11 @@ public:
     // A merge image has no picture of its own: 0 × 0.
     QSize GetImageSize() const override { return {0, 0}; }
 
-    // The picture of the record's field (none when the field is empty or does not decode).
+    // The picture of the record's field (none when the field is empty or does not decode). The
+    // last bytes and their picture are kept, so repainting the same record decodes nothing.
     std::shared_ptr<TIllust> ImageFor(const TDrawingContext& context) const;
+    // Lets go of the kept picture too.
+    void ReleaseResources() override;
     // The picture in the rectangle (fitted and centred with keep-proportions, its transparent
     // colour transparent with the flag); without one the placeholder "差込画像" on the screen,
     // nothing on paper.
@@ -98,6 +101,8 @@ public:
 private:
     TIllustProperty& m_illustProperty;
     TPutinProperty& m_putinProperty;
+    mutable QByteArray m_lastBlob;
+    mutable std::shared_ptr<TIllust> m_lastImage;
 };
 
 // Provides the merge kinds to the object registry (ProvideDrawObjKind); the program and the
