@@ -1,8 +1,11 @@
 #include "merge/wizard/PutinItemChoice.h"
 
+#include "document/barcode/BarcodeEncoder.h"
 #include "document/objects/DrawObject.h"
 #include "foundation/UserPrompt.h"
 #include "merge/objects/DrawPutin.h"
+
+static_assert(macrowiz::kCustomerBarcode == bsCustomer);
 
 namespace {
 void applyChoice(TPutinProperty& p, const TPutinItemChoice& choice) {
