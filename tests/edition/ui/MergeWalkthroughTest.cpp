@@ -191,6 +191,7 @@ TEST_F(MergeWalkthroughTest, DialogsToPrintedLabels) {
     const QString pdf = Dir.filePath(u"宛名.pdf"_s);
     const TProgramRun run = RunProgram(QStringLiteral(MB_CLI_PATH), {u"print"_s, doc, u"--pdf"_s, pdf}, 120000);
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    if (qEnvironmentVariableIsSet("MB_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("MB_KEEP_PDF"));
     // Tokyo only, by kana: イトウ, ヤマダ, ワタナベ; the other labels stay empty (the text read back
     // loses its blanks, the ideographic ones too).
     EXPECT_EQ(LabelText(*sheet, pdf, 0), u"〒1600022伊藤次郎様"_s);
