@@ -18,6 +18,7 @@
 #include "foundation/Codec.h"
 
 #include "common/LabelSheet.h"
+#include "common/ModalStep.h"
 #include "common/ScriptedPrompt.h"
 #include "common/TestUtil.h"
 
@@ -62,22 +63,6 @@ void writeCp932(const QString& path, const QString& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(cp932::Encode(text));
-}
-
-// Runs step on the modal dialog of that class once it is open.
-template <class D>
-void onModal(std::function<void(D&)> step) {
-    QTimer::singleShot(0, [step] {
-        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!d) {
-            ADD_FAILURE() << "no modal " << D::staticMetaObject.className();
-            if (QWidget* w = QApplication::activeModalWidget()) w->close();
-            return;
-        }
-        step(*d);
-        // A failed step must not leave the dialog waiting.
-        if (d->isVisible()) d->reject();
-    });
 }
 
 const QString kAddresses = QString::fromUtf16(
@@ -131,7 +116,7 @@ TEST_F(MergeDialogsTest, SettingsOfAMovedDataFileAreMendedThroughRespecify) {
 
     int redraws = 0;
     bool dbDialogSeen = false, settingsSeen = false;
-    onModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
+    OnModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
         settingsSeen = true;
         // The message comes once the dialog is on screen.
         for (int i = 0; i < 50 && prompt.Messages().isEmpty(); ++i) QTest::qWait(10);
@@ -145,7 +130,7 @@ TEST_F(MergeDialogsTest, SettingsOfAMovedDataFileAreMendedThroughRespecify) {
         EXPECT_FALSE(find<QListWidget>(&d, "TableList")->isEnabled());
         EXPECT_TRUE(find<QPushButton>(&d, "RemoveBtn")->isVisible());
         grab(d, QStringLiteral("merge-settings-moved.png"));
-        onModal<TPutinDBDlg>([&](TPutinDBDlg& db) {
+        OnModal<TPutinDBDlg>([&](TPutinDBDlg& db) {
             dbDialogSeen = true;
             EXPECT_EQ(db.windowTitle(), u(u"差込データベース選択"));
             auto* kind = find<QComboBox>(&db, "KindCombo");
@@ -193,10 +178,10 @@ TEST_F(MergeDialogsTest, SettingsSortPreviewAndRemove) {
     TSheetPutinExt* merge = ext.get();
     sheet->AddExtension(std::move(ext));
     bool sorted = false, previewed = false;
-    onModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
+    OnModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
         auto* sort = find<QPushButton>(&d, "SortBtn");
         EXPECT_FALSE(sort->font().bold());
-        onModal<TSortEditDlg>([&](TSortEditDlg& s) {
+        OnModal<TSortEditDlg>([&](TSortEditDlg& s) {
             sorted = true;
             EXPECT_EQ(s.windowTitle(), u(u"並べ替え設定"));
             auto* unused = find<QListWidget>(&s, "UnusedList");
@@ -211,7 +196,7 @@ TEST_F(MergeDialogsTest, SettingsSortPreviewAndRemove) {
         sort->click();
         EXPECT_TRUE(sorted);
         EXPECT_TRUE(sort->font().bold());
-        onModal<TDBEditDlg>([&](TDBEditDlg& p) {
+        OnModal<TDBEditDlg>([&](TDBEditDlg& p) {
             previewed = true;
             EXPECT_EQ(p.windowTitle(), u(u"プレビュー"));
             TDataSetModel& m = p.Model();
@@ -257,7 +242,7 @@ TEST_F(MergeDialogsTest, ItemSelectionMakesAFieldTextOrAWizardsBarcode) {
     auto info = makeInfo();
     TRecordingFactory factory;
     IPutinObjectFactory* before = SetPutinObjectFactory(&factory);
-    onModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
         EXPECT_EQ(d.windowTitle(), u(u"差込項目選択"));
         EXPECT_TRUE(find<QRadioButton>(&d, "FieldModeRadio")->isChecked());
         auto* fields = find<QListWidget>(&d, "FieldList");
@@ -267,7 +252,7 @@ TEST_F(MergeDialogsTest, ItemSelectionMakesAFieldTextOrAWizardsBarcode) {
         find<QPushButton>(&d, "OKBtn")->click();
     });
     ExecuteMergeItemSelection(info.get(), nullptr);
-    onModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
         find<QRadioButton>(&d, "OptionModeRadio")->setChecked(true);
         auto* options = find<QListWidget>(&d, "OptionList");
         ASSERT_EQ(options->count(), 5);
@@ -302,7 +287,7 @@ TEST_F(MergeDialogsTest, ItemSelectionMakesAFieldTextOrAWizardsBarcode) {
 TEST_F(MergeDialogsTest, OptionsOfAnObjectOfferFourWizards) {
     auto info = makeInfo();
     QStringList macro{QStringLiteral("FLD(\"x\")")};
-    onModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
         EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("FieldModeRadio")), nullptr);
         auto* options = find<QListWidget>(&d, "OptionList");
         ASSERT_EQ(options->count(), 4);

@@ -4,6 +4,7 @@
 // document printed by moribantera-cli gives exactly the records the condition selects, in the
 // sort order, one per label.
 
+#include "common/ModalStep.h"
 #include "common/ScriptedPrompt.h"
 #include "common/TestPaper.h"
 #include "common/TestUtil.h"
@@ -47,21 +48,6 @@ W* Find(QWidget* parent, const char* name) {
     W* w = parent ? parent->findChild<W*>(QString::fromLatin1(name)) : nullptr;
     EXPECT_NE(w, nullptr) << name;
     return w;
-}
-
-// Runs step on the modal dialog of that class once it is open; a failed step closes it.
-template <class D>
-void OnModal(std::function<void(D&)> step) {
-    QTimer::singleShot(0, [step] {
-        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!d) {
-            ADD_FAILURE() << "no modal " << D::staticMetaObject.className();
-            if (QWidget* w = QApplication::activeModalWidget()) w->close();
-            return;
-        }
-        step(*d);
-        if (d->isVisible()) d->reject();
-    });
 }
 
 struct MergeWalkthroughTest : ::testing::Test {
