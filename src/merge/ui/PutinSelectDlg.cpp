@@ -4,6 +4,8 @@
 #include "foundation/UserPrompt.h"
 #include "merge/ui/MacroWizardPanels.h"
 
+#include "merge/ui/DialogParts.h"
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -89,11 +91,8 @@ TPutinSelectDlg::TPutinSelectDlg(TPutinInfo* info, IUserPrompt& prompt, bool edi
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral(u"キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    QPushButton* ok = OkButton(this);
+    QPushButton* cancel = CancelButton(this);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
