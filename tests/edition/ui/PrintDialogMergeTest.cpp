@@ -34,6 +34,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// With MB_GRAB_DIR set the window is saved there as a PNG file.
+void Grab(QWidget& w, const QString& name) {
+    const QByteArray dir = qgetenv("MB_GRAB_DIR");
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    w.grab().save(QString::fromLocal8Bit(dir) + u'/' + name);
+}
+
 struct PrintDialogMergeTest : ::testing::Test {
     static void SetUpTestSuite() { RegisterPaperKinds(); }
     void SetUp() override {
@@ -121,6 +129,7 @@ TEST_F(PrintDialogMergeTest, RecordSelectionChangesTheItemAndPageCounts) {
         click(1, {});
         click(3, Qt::ControlModifier);
         EXPECT_EQ(Find<QLabel>(*d, "CountLabel")->text(), u"選択数: 2"_s);
+        Grab(*d, u"print-record-selection.png"_s);
         Find<QPushButton>(*d, "OKBtn")->click();
         if (d->isVisible()) d->reject();
     });
@@ -128,6 +137,7 @@ TEST_F(PrintDialogMergeTest, RecordSelectionChangesTheItemAndPageCounts) {
     ASSERT_TRUE(seen);
     EXPECT_EQ(Sheet.PrintingInfo.itemCount, 2);
     EXPECT_EQ(pages->text(), u"ページ数: 1"_s);
+    Grab(dialog, u"print-dialog-two-records.png"_s);
     ASSERT_NE(Merge->Info()->PrintSelection(), nullptr);
     EXPECT_EQ(Merge->Info()->PrintSelection()->Item(0), 1);
     EXPECT_EQ(Merge->Info()->PrintSelection()->Item(1), 3);
