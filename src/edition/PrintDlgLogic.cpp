@@ -3,6 +3,7 @@
 #include "document/sheet/PrintedSide.h"
 #include "document/sheet/SheetObject.h"
 #include "edition/PrintDocument.h"
+#include "edition/TVSheetObject.h"
 #include "foundation/Environ.h"
 #include "foundation/UserPrompt.h"
 #include "paper/PaperDef.h"
@@ -14,6 +15,9 @@
 
 TPrintDlgLogic::TPrintDlgLogic(TSheetObject& sheet, TPrinterControl* printers, IUserPrompt& prompt)
     : m_sheet(sheet), m_printers(printers), m_prompt(prompt) {
+    // The program's sheet with merge data counts its records (the print selection when one is set).
+    if (auto* tv = dynamic_cast<TTVSheetObject*>(&sheet); tv && tv->HasMergeData())
+        CountRecords = [tv] { return tv->MergeItemCount(0); };
     // Without a printer the file is the only place a print can go.
     m_toFile = !m_printers || m_printers->Device().isEmpty();
 }

@@ -25,9 +25,12 @@ void TTVSheetEdPainter::PaintPlane(TSheetPlane& plane, QPainter& painter, const 
         TSheetEdPainter::PaintPlane(plane, painter, updateRect, *shown);
         return;
     }
-    if (TGrabScroller* grab = editor.GrabScroller(); grab && grab->Defer(&plane, updateRect)) return;
-    // No record for this label: it stays blank inside its outline.
+    // No record for this label: it stays blank inside its outline (only cleared while a grab
+    // scroll defers the area).
+    TGrabScroller* grab = editor.GrabScroller();
+    const bool deferred = grab && grab->Defer(&plane, updateRect);
     painter.fillRect(updateRect, Qt::white);
+    if (deferred) return;
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(plane.rect().adjusted(0, 0, -1, -1));

@@ -1,16 +1,20 @@
 // A document with merge data from a CP932 CSV, saved and opened again by moribantera-cli: `info`
-// names the data and its records, `render` prints every label with its own record.
+// names the data and its records, `render` prints every label with its own record (a merge text
+// of the 名前 field, read back per label from the PDF; a numbering field in the PNG).
 
 #include "TVSheetFixtures.h"
 
 #include "document/objects/DrawNumbering.h"
 #include "document/sheet/SheetManager.h"
+#include "merge/objects/DrawPutin.h"
 
 #include "common/TestPaper.h"
 #include "common/TestUtil.h"
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -40,15 +44,34 @@ int inkInLabel(const QImage& image, const TSheetObject& sheet, int i) {
     return ink;
 }
 
+// The text of a PDF page inside label i (pdftotext cropped to the label at 254 dpi: 10 px/mm),
+// without blanks.
+QString labelText(const QString& pdf, const TSheetObject& sheet, int i) {
+    TLabelGeometry g;
+    sheet.PaperType()->GetLabelGeometry(i, sheet.Orientation(), g, 0, false);
+    QStringList crop;
+    for (const auto& [option, hundredths] : {std::pair{"-x", g.X}, {"-y", g.Y}, {"-W", g.Width}, {"-H", g.Height}})
+        crop << QString::fromLatin1(option) << QString::number(hundredths / 10);
+    QProcess p;
+    p.start(u"pdftotext"_s, QStringList{u"-r"_s, u"254"_s} + crop + QStringList{pdf, u"-"_s});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified().remove(QLatin1Char(' '));
+}
+
 TEST_F(TVSheetTest, CliOpensMergeDocumentsAndRendersEachLabelsRecord) {
-    // One shared card with a numbering field (it shows the label's record + 1) over six records:
-    // labels 1–6 print, labels 7 and 8 have no record.
+    // One shared card with the merge text of 名前 and a numbering field (the label's record + 1)
+    // over six records: labels 1–6 print their records, labels 7 and 8 have none.
     std::unique_ptr<TSheetObject> sheet = SheetManager().NewSheet();
     sheet->SetPaper(eightLabels(), false, false, false);
     auto numbering = std::make_unique<TDrawNumbering>();
-    numbering->RectProperty().Rect = TCoordRect(500, 500, 3500, 2500);
+    numbering->RectProperty().Rect = TCoordRect(500, 500, 3500, 1200);
     numbering->NumberingProperty().Format = u"0"_s;
     sheet->FrontCards().Items(0).AddObject(std::move(numbering));
+    auto name = std::make_unique<TDrawPutin>();
+    name->RectProperty().Rect = TCoordRect(500, 1500, 3500, 2500);
+    name->PutinProperty().fieldName = u"名前"_s;
+    name->CharProperty().FontSize = 14;
+    sheet->FrontCards().Items(0).AddObject(std::move(name));
     tv(*sheet).SetPutinInfo(MakeCsvInfo(Dir.path()));
     const QString doc = QDir(Dir.path()).filePath(u"宛名.vmd"_s);
     ASSERT_TRUE(sheet->SaveToFile(doc));
@@ -68,6 +91,12 @@ TEST_F(TVSheetTest, CliOpensMergeDocumentsAndRendersEachLabelsRecord) {
         if (i < 6) EXPECT_GT(inkInLabel(image, *sheet, i), 5);
         else EXPECT_EQ(inkInLabel(image, *sheet, i), 0);
     }
+
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    const QString pdf = QDir(Dir.path()).filePath(u"page.pdf"_s);
+    ASSERT_EQ(cli({u"render"_s, doc, pdf}).code, 0);
+    const QStringList expected = {u"1山田太郎"_s, u"2佐藤花子"_s, u"3中山一郎"_s, u"4鈴木次郎"_s, u"5田中三郎"_s, u"6高橋四郎"_s, u""_s, u""_s};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(labelText(pdf, *sheet, i), expected.at(i)) << i;
 
     // A moved table: the document still opens, the problem is said, nothing is printed.
     QFile::rename(QDir(Dir.path()).filePath(u"T.csv"_s), QDir(Dir.path()).filePath(u"U.csv"_s));

@@ -7,6 +7,7 @@
 #include "foundation/Codec.h"
 #include "graphics/Canvas.h"
 #include "merge/PutinDB.h"
+#include "merge/objects/DrawPutin.h"
 
 #include "common/TestPaper.h"
 
@@ -106,6 +107,7 @@ void TVSheetTest::SetUp() {
     m_cardClass = CardManager().CardClass;
     InstallEditionClasses();
     m_registry = TDrawObjManager::Install(&Registry);
+    InstallMergeObjectKinds();
     TDrawObjKinds kinds = ProgramDrawObjKinds();
     kinds.Classes.push_back(&TRecordProbe::Class());
     kinds.Names << QStringLiteral("RecordProbe");

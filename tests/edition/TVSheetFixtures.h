@@ -74,8 +74,9 @@ private:
 // The card's background and objects painted on a white image of its drawing area at 4 px/mm.
 QImage PaintCard(TCardObject& card, const TDrawingContext& context);
 
-// Installs the program's sheet and card classes and a registry with the probe (kind 12); the
-// guide images are looked for in Dir. Everything is put back afterwards.
+// Installs the program's sheet and card classes and a registry of the program's kinds (the merge
+// kinds included) with the probe after them; the guide images are looked for in Dir. Everything
+// is put back afterwards.
 class TVSheetTest : public ::testing::Test {
 protected:
     void SetUp() override;

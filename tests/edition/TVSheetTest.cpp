@@ -4,6 +4,7 @@
 
 #include "edition/TVSheetObject.h"
 #include "edition/TVSheetView.h"
+#include "edition/PrintDlgLogic.h"
 
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
@@ -313,6 +314,25 @@ TEST_F(TVSheetTest, EachPrintedLabelShowsItsRecordAfterSavingAndReading) {
 
     back->SetActive(false);
     EXPECT_FALSE(tv(*back).PutinInfo()->IsOpen());
+}
+
+TEST_F(TVSheetTest, ThePrintDialogCountsTheRecords) {
+    // Six records on four shared labels: six items on two pages; without data the labels of a page.
+    std::unique_ptr<TSheetObject> sheet = SheetManager().NewSheet();
+    sheet->SetPaper(FourLabels(), false, false, false);
+    tv(*sheet).SetPutinInfo(MakeCsvInfo(Dir.path()));
+    sheet->SetActive(true);
+    TPrintDlgLogic logic(*sheet, nullptr, Prompt);
+    logic.Setup();
+    EXPECT_EQ(logic.RecordCount(), 6);
+    EXPECT_EQ(sheet->PrintingInfo.itemCount, 6);
+    EXPECT_EQ(logic.PageCount(), 2);
+
+    tv(*sheet).SetPutinInfo(nullptr);
+    TPrintDlgLogic plain(*sheet, nullptr, Prompt);
+    plain.Setup();
+    EXPECT_EQ(plain.RecordCount(), -1);
+    EXPECT_EQ(sheet->PrintingInfo.itemCount, 4);
 }
 
 TEST_F(TVSheetTest, PrintingInLinkModeLeavesTheDocumentUnchanged) {

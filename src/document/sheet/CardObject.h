@@ -89,6 +89,7 @@ class TColorElement : public TRectGraphicsElement {
 public:
     TColorElement(const TFloatRect& box, TColor color) : TRectGraphicsElement(box), color(color) {}
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
 
     TColor color;
 };
@@ -98,6 +99,7 @@ class TCardFrameGraphicsElement : public TRectGraphicsElement {
 public:
     using TRectGraphicsElement::TRectGraphicsElement;
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
 };
 
 class TCardObject : public TCardData, public IDrawObjectCard {
