@@ -14,7 +14,8 @@
 #include "merge/ui/PutinSelectDlg.h"
 #include "merge/ui/SortEditDlg.h"
 
-#include "document/objects/DrawObject.h"
+#include "document/objects/DrawRectShape.h"
+#include "merge/objects/PutinProperty.h"
 #include "foundation/Codec.h"
 
 #include "common/LabelSheet.h"
@@ -228,11 +229,11 @@ TEST_F(MergeDialogsTest, SettingsSortPreviewAndRemove) {
 class TRecordingFactory : public IPutinObjectFactory {
 public:
     QStringList calls;
-    std::unique_ptr<TDrawObject> MakePutinText(const TPutinItemChoice& c) override {
+    std::unique_ptr<TDrawRectShape> MakePutinText(const TPutinItemChoice& c) override {
         calls << QStringLiteral("text:") + (c.useMacro ? c.macro.join(QLatin1Char('\n')) : c.fieldName);
         return nullptr;
     }
-    std::unique_ptr<TDrawObject> MakePutinBarCode(const TPutinItemChoice& c) override {
+    std::unique_ptr<TDrawRectShape> MakePutinBarCode(const TPutinItemChoice& c) override {
         calls << QStringLiteral("barcode %1:").arg(c.barcodeKind) + c.macro.join(QLatin1Char('\n'));
         return nullptr;
     }
@@ -364,6 +365,49 @@ TEST_F(MergeDialogsTest, RecordSelectionMarksRowsAndSetsThePrintSelection) {
 
     info->Close();
     EXPECT_THROW(TPutinRecSelectDlg closed(*info), EPutinInfoException);
+}
+
+TEST_F(MergeDialogsTest, EasyClickServiceAndMainWindowHooks) {
+    InstallMergeDialogs();
+    TDrawPutinPlugins& plugins = TDrawPutinPlugins::Instance();
+    ASSERT_TRUE(plugins.HasEasyClick());
+    auto info = makeInfo();
+    TPutinProperty property;
+    property.fieldName = u(u"名前");
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) { find<QPushButton>(&d, "CancelBtn")->click(); });
+    EXPECT_FALSE(plugins.EasyClick().EditPutinOptions(property, info.get()));
+    EXPECT_FALSE(property.useMacro);
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
+        find<QListWidget>(&d, "OptionList")->setCurrentRow(3);
+        TMacroWizardPanel* panel = d.Panel(3);
+        find<QComboBox>(panel, "FieldCombo")->setCurrentText(u(u"名前"));
+        find<QComboBox>(panel, "AfterCombo")->setCurrentIndex(1);
+        find<QPushButton>(&d, "OKBtn")->click();
+    });
+    ASSERT_TRUE(plugins.EasyClick().EditPutinOptions(property, info.get()));
+    EXPECT_TRUE(property.useMacro);
+    EXPECT_EQ(property.macro, QStringList{u(u"FLD(\"名前\")+\"　様\"")});
+
+    // The merge tool on a sheet without merge data: the settings give the information, the
+    // sheet itself is left to the caller.
+    auto sheet = NewLabelSheet();
+    OnModal<TPutinDBDlg>([&](TPutinDBDlg& db) {
+        find<QComboBox>(&db, "KindCombo")->setCurrentIndex(3);
+        find<QLineEdit>(&db, "PathEdit")->setText(folder);
+        find<QPushButton>(&db, "OKBtn")->click();
+    });
+    QTimer::singleShot(0, [&] {
+        OnModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
+            EXPECT_FALSE(find<QPushButton>(&d, "RemoveBtn")->isVisible());
+            find<QPushButton>(&d, "OKBtn")->click();
+        });
+    });
+    std::unique_ptr<TPutinInfo> made = ExecuteNewMergeSettings(*sheet, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsOpen());
+    EXPECT_EQ(made->RecordCount(), 3);
+    EXPECT_EQ(sheet->FindExtension<TSheetPutinExt>(), nullptr);
+    plugins.SetEasyClick(nullptr);
 }
 
 }  // namespace

@@ -163,3 +163,14 @@ TPutinInfoSettings::TResult ExecuteMergeSettings(TSheetObject& sheet, QWidget* p
     sheet.NotifySheetStateChanged();
     return dlg.Result();
 }
+
+void ExecuteMergeDatabase(TSheetObject& sheet, QWidget* parent) { ExecuteMergeSettings(sheet, parent); }
+
+std::unique_ptr<TPutinInfo> ExecuteNewMergeSettings(TSheetObject&, QWidget* parent) {
+    TPutinInfoSettings logic(nullptr, UserPrompt(),
+                             [parent](uint8_t kind, const QString& location) { return ExecuteDatabaseChoice(parent, kind, location); });
+    if (!logic.Begin()) return nullptr;
+    TPutinInfoDlg dlg(logic, UserPrompt(), parent);
+    if (dlg.exec() != QDialog::Accepted || dlg.Result() != TPutinInfoSettings::rsOk) return nullptr;
+    return logic.TakeResult();
+}

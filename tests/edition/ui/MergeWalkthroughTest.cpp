@@ -150,7 +150,7 @@ TEST_F(MergeWalkthroughTest, DialogsToPrintedLabels) {
         Find<QComboBox>(panel, "HonorificCombo")->setCurrentIndex(1);
         Find<QPushButton>(&d, "OKBtn")->click();
     });
-    std::unique_ptr<TDrawObject> name = ExecuteMergeItemSelection(info, nullptr);
+    std::unique_ptr<TDrawRectShape> name = ExecuteMergeItemSelection(info, nullptr);
     OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
         Find<QRadioButton>(&d, "OptionModeRadio")->setChecked(true);
         Find<QListWidget>(&d, "OptionList")->setCurrentRow(2);
@@ -159,7 +159,7 @@ TEST_F(MergeWalkthroughTest, DialogsToPrintedLabels) {
         Find<QRadioButton>(panel, "MarkOnRadio")->setChecked(true);
         Find<QPushButton>(&d, "OKBtn")->click();
     });
-    std::unique_ptr<TDrawObject> zip = ExecuteMergeItemSelection(info, nullptr);
+    std::unique_ptr<TDrawRectShape> zip = ExecuteMergeItemSelection(info, nullptr);
     ASSERT_TRUE(name && zip);
     auto* nameText = dynamic_cast<TDrawPutin*>(name.get());
     auto* zipText = dynamic_cast<TDrawPutin*>(zip.get());
