@@ -5,6 +5,7 @@
 // sort order, one per label.
 
 #include "common/ModalStep.h"
+#include "common/PdfLabelText.h"
 #include "common/ScriptedPrompt.h"
 #include "common/TestPaper.h"
 #include "common/TestUtil.h"
@@ -62,17 +63,6 @@ struct MergeWalkthroughTest : ::testing::Test {
     void TearDown() override {
         TPutinInfo::SetPostalDictionary(PreviousDictionary);
         TDrawObjManager::Install(PreviousRegistry);
-    }
-    // The text inside label i of page 1 (pdftotext cropped to the label at 254 dpi: 10 px/mm).
-    QString LabelText(const TSheetObject& sheet, const QString& pdf, int label) {
-        TLabelGeometry g;
-        sheet.PaperType()->GetLabelGeometry(label, sheet.Orientation(), g, 0, false);
-        QProcess p;
-        p.start(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-r"_s, u"254"_s, u"-x"_s, QString::number(g.X / 10), u"-y"_s,
-                                 QString::number(g.Y / 10), u"-W"_s, QString::number(g.Width / 10), u"-H"_s,
-                                 QString::number(g.Height / 10), pdf, u"-"_s});
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput()).simplified().remove(QLatin1Char(' '));
     }
     QTemporaryDir Dir;
     TScriptedPrompt Prompt;
@@ -180,10 +170,10 @@ TEST_F(MergeWalkthroughTest, DialogsToPrintedLabels) {
     if (qEnvironmentVariableIsSet("MB_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("MB_KEEP_PDF"));
     // Tokyo only, by kana: イトウ, ヤマダ, ワタナベ; the other labels stay empty (the text read back
     // loses its blanks, the ideographic ones too).
-    EXPECT_EQ(LabelText(*sheet, pdf, 0), u"〒1600022伊藤次郎様"_s);
-    EXPECT_EQ(LabelText(*sheet, pdf, 1), u"〒1000013山田太郎様"_s);
-    EXPECT_EQ(LabelText(*sheet, pdf, 2), u"〒1500002渡辺美咲様"_s);
-    for (int i = 3; i < 12; ++i) EXPECT_EQ(LabelText(*sheet, pdf, i), QString()) << i;
+    EXPECT_EQ(PdfLabelText(pdf, 1, *sheet, 0).remove(u' '), u"〒1600022伊藤次郎様"_s);
+    EXPECT_EQ(PdfLabelText(pdf, 1, *sheet, 1).remove(u' '), u"〒1000013山田太郎様"_s);
+    EXPECT_EQ(PdfLabelText(pdf, 1, *sheet, 2).remove(u' '), u"〒1500002渡辺美咲様"_s);
+    for (int i = 3; i < 12; ++i) EXPECT_EQ(PdfLabelText(pdf, 1, *sheet, i), QString()) << i;
 }
 
 }  // namespace

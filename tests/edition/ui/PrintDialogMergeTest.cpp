@@ -3,6 +3,7 @@
 // the selection cleared when the dialog closes, and a sheet whose data did not open printing
 // like one without data.
 
+#include "common/PdfLabelText.h"
 #include "common/ScriptedPrompt.h"
 #include "common/TestPaper.h"
 #include "document/objects/DrawObjKinds.h"
@@ -76,17 +77,6 @@ struct PrintDialogMergeTest : ::testing::Test {
         Sheet.FrontCards().Items(0).AddObject(std::move(name));
     }
     void TearDown() override { TDrawObjManager::Install(PreviousRegistry); }
-    // The text inside label i of page 1 (pdftotext cropped to the label at 254 dpi: 10 px/mm).
-    QString LabelText(const QString& pdf, int label) {
-        TLabelGeometry g;
-        Sheet.PaperType()->GetLabelGeometry(label, Sheet.Orientation(), g, 0, false);
-        QProcess p;
-        p.start(u"pdftotext"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-r"_s, u"254"_s, u"-x"_s, QString::number(g.X / 10), u"-y"_s,
-                                 QString::number(g.Y / 10), u"-W"_s, QString::number(g.Width / 10), u"-H"_s,
-                                 QString::number(g.Height / 10), pdf, u"-"_s});
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-    }
     template <class W>
     W* Find(QWidget& parent, const char* name) {
         W* w = parent.findChild<W*>(QString::fromLatin1(name));
@@ -157,8 +147,8 @@ TEST_F(PrintDialogMergeTest, RecordSelectionChangesTheItemAndPageCounts) {
     Find<QPushButton>(dialog, "PrintBtn")->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     if (!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) {
-        EXPECT_EQ(LabelText(pdf, 0), u"二"_s);
-        EXPECT_EQ(LabelText(pdf, 1), u"四"_s);
+        EXPECT_EQ(PdfLabelText(pdf, 1, Sheet, 0), u"二"_s);
+        EXPECT_EQ(PdfLabelText(pdf, 1, Sheet, 1), u"四"_s);
     }
     EXPECT_FALSE(Merge->Info()->printing);
     dialog.Finish(true);
