@@ -1,5 +1,6 @@
 // Text tables and CSV files: the schema readers, the table reader and the load into the
-// in-memory engine must never crash, hang or allocate without bound.
+// in-memory engine (rows handed over as views into the decoded text) must never crash, hang
+// or allocate without bound.
 //
 // Input: the first byte chooses the layout (no schema, a schema.ini section, a BDE schema);
 // with a schema, the bytes up to the first 0x00 are the schema file and the rest the table.
@@ -19,28 +20,15 @@ public:
     void Warning(const QString&) override {}
 };
 
+// The table as the engine reads it: rows handed over one at a time as views into the text.
 class TBytesProvider : public ITableProvider {
 public:
-    explicit TBytesProvider(TTextTable table) : m_table(std::move(table)) {}
+    explicit TBytesProvider(std::unique_ptr<IRowReader> reader) : m_reader(std::move(reader)) {}
     QStringList TableNames() override { return {QStringLiteral("T.CSV")}; }
-    std::unique_ptr<IRowReader> OpenTable(const QString&) override {
-        struct Reader : IRowReader {
-            TTextTable t;
-            size_t next = 0;
-            const std::vector<TFieldDef>& Fields() const override { return t.Fields; }
-            bool ReadRow(std::vector<QVariant>& row) override {
-                if (next >= t.Rows.size()) return false;
-                row = t.Rows[next++];
-                return true;
-            }
-        };
-        auto r = std::make_unique<Reader>();
-        r->t = m_table;
-        return r;
-    }
+    std::unique_ptr<IRowReader> OpenTable(const QString&) override { return std::move(m_reader); }
 
 private:
-    TTextTable m_table;
+    std::unique_ptr<IRowReader> m_reader;
 };
 
 }  // namespace
@@ -67,10 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (schema.Columns.size() > 64) schema.Columns.resize(64);
     }
-    TTextTable table = ParseTextTable(rest, schema, QStringLiteral("T.CSV"));
-    if (table.Fields.empty() || table.Fields.size() > 200) return 0;
+    // Read whole (the rows as QVariants) and as the engine loads it (views into the text).
+    (void)ParseTextTable(rest, schema, QStringLiteral("T.CSV"));
+    std::unique_ptr<IRowReader> reader = OpenTextTable(rest, schema, QStringLiteral("T.CSV"));
+    if (reader->Fields().empty() || reader->Fields().size() > 200) return 0;
     try {
-        TMemoryDatabase db(TDatabaseKind::Text, QString(), std::make_unique<TBytesProvider>(std::move(table)));
+        TMemoryDatabase db(TDatabaseKind::Text, QString(), std::make_unique<TBytesProvider>(std::move(reader)));
         auto ds = db.OpenQuery({QStringLiteral("SELECT * FROM [T.CSV] ORDER BY 1")}, {});
         for (ds->First(); !ds->Eof(); ds->Next())
             for (int f = 0; f < ds->FieldCount(); ++f) {

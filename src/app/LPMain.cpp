@@ -17,6 +17,7 @@
 #include "editor/EditingUnit.h"
 #include "editor/GuideGridDlg.h"
 #include "editor/SheetEditor.h"
+#include "editor/TVSheetEdPainter.h"
 #include "foundation/Environ.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UserPrompt.h"
@@ -143,6 +144,8 @@ TLPMainForm::TLPMainForm(TEnviron& environ) : m_environ(environ) {
 
     m_unit = std::make_unique<TMainEditingUnit>(*this);
     m_sheetView = new TInterfacedSheetEditor(this);
+    m_sheetView->SetPainter(std::make_unique<TTVSheetEdPainter>());  // each label shows its merge record
+    m_sheetView->SetDragDropper(std::make_unique<TTVSheetEdDragDropper>());
     m_unit->SheetView = m_sheetView;
     m_sheetView->SetEditingUnit(m_unit.get());
     m_views = new QStackedWidget(this);

@@ -9,8 +9,12 @@
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "edition/TVSheetObject.h"
 #include "editor/ClipboardTransfer.h"
+#include "merge/objects/DrawPutin.h"
+#include "merge/ui/PutinEasyClick.h"
 #include "pages/IllustPanels.h"
+#include "pages/MergePanels.h"
 #include "pages/BarcodePanels.h"
 #include "pages/NumberingPanels.h"
 #include "pages/ShapePanels.h"
@@ -70,13 +74,17 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qtTranslator);
     SetUpFonts();
     RegisterPaperKinds();
+    InstallMergeObjectKinds();
     RegisterDrawObjKinds(DrawObjManager());
+    InstallEditionClasses();
     InitializeClipboardTransfer(QApplication::applicationDisplayName());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
     RegisterIllustPanelForms();
     RegisterBarcodePanelForms();
     RegisterNumberingPanelForms();
+    RegisterMergePanelForms();
+    InstallPutinEasyClick();
     TLBLEnviron environ;
     environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.AddExtension(std::make_unique<TEnvPaperExt>());    // "DefaultPaperGroup", "DefaultPaperName"

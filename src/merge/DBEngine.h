@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <vector>
 
 // Database kinds as stored in documents.
@@ -198,6 +199,11 @@ public:
     // What went wrong but did not stop reading (bytes that are not characters, values that do
     // not fit their field), one message each, in the order met.
     virtual QStringList Warnings() const { return {}; }
+
+    // Engines that can stop a running query call cancelled now and then (while a query runs
+    // or a table loads) and stop with EDBEngineError "中止しました" when it answers true; an
+    // empty function removes the check. Engines that cannot stop ignore it.
+    virtual void SetCancelCheck(std::function<bool()> cancelled) { (void)cancelled; }
 };
 
 // Opens the database of that kind at that location with the engine that reads it.

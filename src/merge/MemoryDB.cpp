@@ -684,32 +684,36 @@ void TMemoryDatabase::loadTable(const QString& listed, IRowReader& reader) {
     try {
         if (sqlite3_prepare16_v2(m_db, insert.utf16(), static_cast<int>(insert.size() * 2), &st, nullptr) != SQLITE_OK)
             fail(listed, sqlite3_extended_errcode(m_db));
-        std::vector<QVariant> row;
+        std::vector<TRowValue> row;
         // The stored values stay alive until the row is inserted, so SQLite reads them in place.
         std::vector<QVariant> stored(fields.size());
         int64_t n = 0;
-        while (reader.ReadRow(row)) {
+        while (reader.ReadValues(row)) {
             if (++n % 1000 == 0 && m_cancelled && m_cancelled()) throw EDBEngineError(QStringLiteral(u"中止しました"));
             for (size_t i = 0; i < fields.size(); ++i) {
-                const QVariant& v = i < row.size() ? row[i] : QVariant();
+                static const TRowValue none;
+                const TRowValue& v = i < row.size() ? row[i] : none;
                 const int index = static_cast<int>(i + 1);
                 // The common values of file readers bound straight from the row, which lives
                 // until the step: text in a text field, whole numbers in an integer field,
                 // doubles in a real one, nulls.
                 const int category = FieldCategory(fields[i].Type);
-                const int id = v.typeId();
-                if (id == QMetaType::UnknownType) {
+                if (v.Kind == TRowValue::kNull) {
                     sqlite3_bind_null(st, index);
-                } else if (id == QMetaType::QString && (category == fcText || category == fcMemo)) {
-                    const QString& t = *static_cast<const QString*>(v.constData());
-                    sqlite3_bind_text16(st, index, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_STATIC);
-                } else if (id == QMetaType::LongLong && category == fcInteger) {
-                    sqlite3_bind_int64(st, index, *static_cast<const qlonglong*>(v.constData()));
-                } else if (id == QMetaType::Double && category == fcReal) {
-                    sqlite3_bind_double(st, index, *static_cast<const double*>(v.constData()));
+                } else if (v.Kind == TRowValue::kText && (category == fcText || category == fcMemo)) {
+                    sqlite3_bind_text16(st, index, v.Text.utf16(), static_cast<int>(v.Text.size() * 2), SQLITE_STATIC);
+                } else if (v.Kind == TRowValue::kInteger && category == fcInteger) {
+                    sqlite3_bind_int64(st, index, v.Integer);
+                } else if (v.Kind == TRowValue::kReal && category == fcReal) {
+                    sqlite3_bind_double(st, index, v.Real);
                 } else {
                     // A value that does not fit its field is kept as text (the reader reports it).
-                    if (!toStorage(v, fields[i].Type, stored[i])) stored[i] = v.toString();
+                    const QVariant value = v.Kind == TRowValue::kOther ? v.Value : v.ToVariant();
+                    if (!value.isValid()) {
+                        sqlite3_bind_null(st, index);
+                        continue;
+                    }
+                    if (!toStorage(value, fields[i].Type, stored[i])) stored[i] = value.toString();
                     bindStorage(st, index, stored[i], SQLITE_STATIC);
                 }
             }
@@ -887,6 +891,33 @@ std::unique_ptr<TMemoryDatabase> TMemoryDatabase::CreateCopy(IDataSet& source, c
 }
 
 // ---- tables read whole, folders of table files ----
+
+QVariant TRowValue::ToVariant() const {
+    switch (Kind) {
+        case kNull: return {};
+        case kText: return Text.toString();
+        case kInteger: return qlonglong{Integer};
+        case kReal: return Real;
+        case kOther: return Value;
+    }
+    return {};
+}
+
+bool IRowReader::ReadValues(std::vector<TRowValue>& values) {
+    if (!ReadRow(m_variantRow)) return false;
+    values.resize(m_variantRow.size());
+    for (size_t i = 0; i < m_variantRow.size(); ++i) {
+        QVariant& v = m_variantRow[i];
+        switch (v.typeId()) {
+            case QMetaType::UnknownType: values[i].SetNull(); break;
+            case QMetaType::QString: values[i].SetText(*static_cast<const QString*>(v.constData())); break;
+            case QMetaType::LongLong: values[i].SetInteger(*static_cast<const qlonglong*>(v.constData())); break;
+            case QMetaType::Double: values[i].SetReal(*static_cast<const double*>(v.constData())); break;
+            default: values[i].SetOther(std::move(v)); break;
+        }
+    }
+    return true;
+}
 
 bool TTableDataReader::ReadRow(std::vector<QVariant>& row) {
     if (m_next >= m_table.Rows.size()) return false;

@@ -19,6 +19,24 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// One value of a row as a reader hands it to the engine without building a QVariant: a null,
+// a text viewed in the reader's own buffer, a whole number, a double, or any other value.
+struct TRowValue {
+    enum TKind : uint8_t { kNull, kText, kInteger, kReal, kOther };
+    TKind Kind = kNull;
+    QStringView Text;
+    qint64 Integer = 0;
+    double Real = 0;
+    QVariant Value;  // Other
+    void SetNull() { Kind = kNull; }
+    void SetText(QStringView t) { Kind = kText, Text = t; }
+    void SetInteger(qint64 n) { Kind = kInteger, Integer = n; }
+    void SetReal(double d) { Kind = kReal, Real = d; }
+    void SetOther(QVariant v) { Kind = kOther, Value = std::move(v); }
+    // The value as the row readers' QVariant form (text as QString, whole numbers as qlonglong).
+    QVariant ToVariant() const;
+};
+
 // The rows of one table, read in stored order.
 class IRowReader {
 public:
@@ -26,9 +44,15 @@ public:
     virtual const std::vector<TFieldDef>& Fields() const = 0;
     // One value per field (typed as DBEngine.h says); false after the last row.
     virtual bool ReadRow(std::vector<QVariant>& row) = 0;
+    // The same row as values that stay valid until the next call (the engine reads this way, so a
+    // reader holding its text can hand out views into it). The default wraps ReadRow.
+    virtual bool ReadValues(std::vector<TRowValue>& row);
     // Problems met while reading that did not stop it, for the user. A value that does not fit
     // its field's type is handed over as text, kept as such, and reported here.
     virtual QStringList Warnings() const { return {}; }
+
+private:
+    std::vector<QVariant> m_variantRow;  // ReadValues' row as read
 };
 
 // A file source: its table names and a row reader for each.
@@ -116,7 +140,7 @@ public:
 
     // Called now and then while a query runs or a table loads; returning true stops it with
     // EDBEngineError "中止しました".
-    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+    void SetCancelCheck(std::function<bool()> cancelled) override { m_cancelled = std::move(cancelled); }
 
     // A database holding one table, tableName, with the rows of source from its first record
     // (the temporary copy a query can run on). The source's cursor ends at Eof.

@@ -1,5 +1,7 @@
 #include "merge/SQLSetting.h"
 
+#include "merge/QueryProgress.h"
+
 #include "merge/MemoryDB.h"
 
 #include "foundation/FixedFormat.h"
@@ -216,6 +218,7 @@ std::unique_ptr<IDataSet> OpenTableOrQuery(TPutinDatabase& db, const QString& ta
     try {
         return db.Connection().OpenTable(table);
     } catch (const EDBEngineError&) {
+        if (QueryCancelled()) throw;  // the user's stop, not a reason to try again
         return db.Connection().OpenQuery({QStringLiteral("SELECT * FROM ") + db.QuoteTable(db.SqlTableName(table)) + QStringLiteral(";")}, {});
     }
 }
@@ -224,6 +227,7 @@ std::unique_ptr<IDataSet> OpenQueryWithRetry(IDbConnection& connection, const QS
     try {
         return connection.OpenQuery(lines, params);
     } catch (const EDBEngineError&) {
+        if (QueryCancelled()) throw;  // the user's stop, not a reason to try again
     }
     QStringList quoted = lines;
     for (QString& l : quoted) {
@@ -233,6 +237,7 @@ std::unique_ptr<IDataSet> OpenQueryWithRetry(IDbConnection& connection, const QS
     try {
         return connection.OpenQuery(quoted, params);
     } catch (const EDBEngineError&) {
+        if (QueryCancelled()) throw;
     }
     for (QString& l : quoted) l.remove(QLatin1Char('"'));
     return connection.OpenQuery(quoted, params);
@@ -319,6 +324,7 @@ void TEasySQL::BuildSQL(const ISqlDialect& dialect, const QString& table, bool f
 }
 
 std::unique_ptr<IDataSet> TEasySQL::OpenDataset(TPutinDatabase& db, bool fieldListQuery) {
+    TQueryProgressScope progress(db.Connection());  // the querying window while it runs
     if (!NeedsQuery()) return db.Connection().OpenTable(tableName);
     QStringList lines;
     TParams params;
@@ -327,6 +333,7 @@ std::unique_ptr<IDataSet> TEasySQL::OpenDataset(TPutinDatabase& db, bool fieldLi
         const QString temp = QStringLiteral("DBTEMP.DB");
         std::unique_ptr<IDataSet> source = OpenTableOrQuery(db, tableName);
         std::unique_ptr<TMemoryDatabase> copy = TMemoryDatabase::CreateCopy(*source, temp);
+        progress.Watch(*copy);
         BuildSQL(db, temp, fieldListQuery, lines, params);
         return OpenQueryWithRetry(*copy, lines, params);
     }
@@ -420,6 +427,7 @@ std::unique_ptr<IDataSet> TDirectSQL::OpenDataset(TPutinDatabase& db, bool) {
     if (lines.first().trimmed().left(6).toUpper() != QLatin1String("SELECT"))
         throw EPutinInfoException(QStringLiteral(u"最初の語句はSELECTでなければいけません"));
     // The engine runs it only as one read-only SELECT (anything else is refused there).
+    TQueryProgressScope progress(db.Connection());
     std::unique_ptr<IDataSet> ds = db.Connection().OpenQuery(lines, {});
     fields = TFieldList::FromDataSet(*ds);
     return ds;

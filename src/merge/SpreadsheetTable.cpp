@@ -11,6 +11,8 @@
 #include "foundation/Stream.h"
 
 #include <freexl.h>
+
+#include "merge/XlsReader.h"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +93,10 @@ TFormatKind formatKindOfCode(const QString& code) {
             if (inside.startsWith(QLatin1Char('$')) && (inside.contains(QChar(0x00A5)) || inside.contains(QChar(0xFFE5)) || inside.contains(QChar(0x5186)))) currency = true;
             if (inside.compare(QLatin1String("h"), Qt::CaseInsensitive) == 0 || inside.compare(QLatin1String("hh"), Qt::CaseInsensitive) == 0) time = true;
             i = close < 0 ? code.size() : close;
+            continue;
+        }
+        if (QStringView(code).sliced(i).startsWith(QLatin1String("general"), Qt::CaseInsensitive)) {
+            i += 6;  // the word for plain numbers, whose "e" is no era
             continue;
         }
         const QChar l = c.toLower();
@@ -734,7 +740,7 @@ TWorkbook ReadOrcusWorkbook(const QByteArray& bytes, TSpreadsheetFormat format, 
     return workbookOf(factory.Sheets);
 }
 
-TWorkbook ReadXlsWorkbook(const QString& path, const QString& name) {
+static TWorkbook ReadFreexlWorkbook(const QString& path, const QString& name) {
     const void* handle = nullptr;
     const QString broken = QStringLiteral(u"「%1」はExcelのファイルではないか、壊れています").arg(name);
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
@@ -953,7 +959,7 @@ TWorkbook ReadXlsWorkbookIsolated(const QString& path, const QString& name) {
         alarm(120);
         QByteArray out;
         try {
-            out = QByteArray(1, 'W') + WorkbookBytes(ReadXlsWorkbook(path, name));
+            out = QByteArray(1, 'W') + WorkbookBytes(ReadFreexlWorkbook(path, name));
         } catch (const Exception& e) {
             out = QByteArray(1, 'E') + e.Message().toUtf8();
         } catch (...) {
@@ -991,6 +997,76 @@ TWorkbook ReadXlsWorkbookIsolated(const QString& path, const QString& name) {
     }
 }
 
+bool ReadXlsBytes(const QByteArray& file, const QString& name, TWorkbook& out) {
+    const QString broken = QStringLiteral(u"「%1」はExcelのファイルではないか、壊れています").arg(name);
+    QByteArray stream;
+    if (!file.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || !ReadCompoundStream(file, QStringLiteral("Workbook"), stream, broken))
+        return false;
+    TXlsWorkbook book;
+    if (!ReadBiff8Workbook(stream, book, broken, name)) return false;
+    stream = QByteArray();
+    std::map<uint16_t, TFormatKind> codes;
+    for (const auto& [id, code] : book.Formats) codes[id] = formatKindOfCode(code);
+    auto kindOf = [&](uint16_t xf) {
+        if (xf >= book.XfFormats.size()) return TFormatKind::General;
+        const uint16_t id = book.XfFormats[xf];
+        // The built-in currency formats stay currency whatever their code is written as
+        // (Japanese files write the yen sign as a backslash).
+        if (id >= 5 && id <= 8) return TFormatKind::Currency;
+        const auto it = codes.find(id);
+        return it != codes.end() ? it->second : builtinFormatKind(id);
+    };
+    std::vector<std::unique_ptr<TSheet>> sheets;
+    for (TXlsSheet& x : book.Sheets) {
+        auto sheet = std::make_unique<TSheet>();
+        sheet->Name = x.Name;
+        for (TXlsCell& c : x.Cells) {
+            if (c.Kind == TXlsCell::kError) continue;  // a formula that failed has no value
+            TCell cell;
+            switch (c.Kind) {
+                case TXlsCell::kText:
+                    cell.Kind = TCellKind::Text;
+                    cell.Text = std::move(c.Text);
+                    break;
+                case TXlsCell::kBool:
+                    cell.Kind = TCellKind::Bool;
+                    cell.Number = c.Number;
+                    break;
+                default: {
+                    cell.Kind = TCellKind::Number;
+                    cell.Number = c.Number;
+                    const TFormatKind kind = kindOf(c.Xf);
+                    if (kind == TFormatKind::Currency) {
+                        cell.Format = 1;
+                    } else if (kind != TFormatKind::General) {
+                        // A time of day has no date to move; dates of the 1904 system count from 1904-01-01.
+                        const QDateTime when = fromSerial(book.Date1904 && kind != TFormatKind::Time ? c.Number + 1462 : c.Number);
+                        if (!when.isValid()) break;
+                        cell.Kind = TCellKind::DateTime;
+                        cell.When = when;
+                        cell.Format = kind == TFormatKind::Time ? 2 : kind == TFormatKind::DateTime ? 3 : 0;
+                    }
+                    break;
+                }
+            }
+            sheet->Rows = std::max(sheet->Rows, c.Row + 1);
+            sheet->Columns = std::max(sheet->Columns, c.Column + 1);
+            sheet->Cells[{c.Row, c.Column}] = std::move(cell);
+        }
+        x.Cells = {};
+        sheets.push_back(std::move(sheet));
+    }
+    out = workbookOf(sheets);
+    return true;
+}
+
+TWorkbook ReadXlsWorkbook(const QString& path, const QString& name) {
+    TWorkbook book;
+    if (ReadXlsBytes(ReadWholeFile(path, name), name, book)) return book;
+    // Workbooks of Excel 95 and older.
+    return ReadXlsWorkbookIsolated(path, name);
+}
+
 namespace {
 
 class TSpreadsheetProvider : public ITableProvider {
@@ -1002,7 +1078,7 @@ public:
         TSpreadsheetFormat format;
         if (!SpreadsheetFormatOf(file, format)) format = TSpreadsheetFormat::Xls;
         const QString name = info.fileName();
-        m_book = format == TSpreadsheetFormat::Xls ? ReadXlsWorkbookIsolated(file, name) : ReadOrcusWorkbook(ReadWholeFile(file, name), format, name);
+        m_book = format == TSpreadsheetFormat::Xls ? ReadXlsWorkbook(file, name) : ReadOrcusWorkbook(ReadWholeFile(file, name), format, name);
         for (const QString& s : m_book.SheetNames) m_names << s + QLatin1Char('$');
     }
     QStringList TableNames() override { return m_names; }  // in sheet order

@@ -12,6 +12,9 @@
 #include <QTime>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 #include <map>
@@ -158,68 +161,108 @@ struct TRecord {
 
 bool isLineEnd(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
 
-std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<QChar> quote, const QString& name,
-                                    QStringList& warnings) {
-    std::vector<TRecord> records;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    int line = 1;
-    auto lineEnd = [&](qsizetype at) {
-        qsizetype next = at;
-        if (next < n && s[next] == QLatin1Char('\r')) ++next;
-        if (next < n && s[next] == QLatin1Char('\n')) ++next;
-        return next;
-    };
-    while (i < n) {
-        if (isLineEnd(s[i])) {  // an empty line holds no record
+// The first position from i on (at most n) holding a, a line feed or a carriage return: eight
+// characters at a time where the processor allows, since most of a table's time goes here.
+qsizetype findStop(const char16_t* s, qsizetype i, qsizetype n, char16_t a) {
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i lf = _mm_set1_epi16('\n');
+    const __m128i cr = _mm_set1_epi16('\r');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, va), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, cr));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask) return i + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] == a || s[i] == u'\n' || s[i] == u'\r') return i;
+    return n;
+}
+
+// Walks the records of a delimited text. Values are views into the text itself; only a value
+// spelled with doubled quotes, or with text after its closing quote, is put together in one of
+// the scanner's own buffers (one per position in the record), so a record costs no allocation.
+class TDelimitedScanner {
+public:
+    TDelimitedScanner(QStringView text, QChar sep, std::optional<QChar> quote) : m_s(text), m_sep(sep), m_quote(quote) {}
+
+    // The next record's values and the line it starts on; false after the last. unclosed(line)
+    // is called for a quote opened on that line that the text never closes.
+    template <class F>
+    bool Next(std::vector<QStringView>& values, int& recordLine, F&& unclosed) {
+        const char16_t* const s = m_s.utf16();
+        const qsizetype n = m_s.size();
+        const char16_t sep = m_sep.unicode();
+        const bool quoting = m_quote.has_value();
+        const char16_t q = quoting ? m_quote->unicode() : 0;
+        qsizetype i = m_i;
+        int line = m_line;
+        auto lineEnd = [&](qsizetype at) {
+            if (at < n && s[at] == u'\r') ++at;
+            if (at < n && s[at] == u'\n') ++at;
+            return at;
+        };
+        while (i < n && (s[i] == u'\n' || s[i] == u'\r')) {  // an empty line holds no record
             i = lineEnd(i);
             ++line;
-            continue;
         }
-        TRecord rec;
-        rec.Line = line;
-        rec.Values.reserve(records.empty() ? 8 : records.back().Values.size());
+        if (i >= n) {
+            m_i = i;
+            m_line = line;
+            return false;
+        }
+        recordLine = line;
+        values.clear();
         for (;;) {
-            QString value;
-            if (quote && i < n && s[i] == *quote) {
+            const size_t k = values.size();
+            QStringView quoted;
+            QString* built = nullptr;  // the value put together, when it had to be
+            if (quoting && i < n && s[i] == q) {
                 const int openedAt = line;
-                ++i;
+                qsizetype from = ++i;
                 bool closed = false;
-                while (i < n) {
-                    // The run of plain characters up to the next quote or line break at once.
-                    qsizetype plain = i;
-                    while (plain < n && s[plain] != *quote && !isLineEnd(s[plain])) ++plain;
-                    if (plain > i) {
-                        value += QStringView(s).sliced(i, plain - i);
-                        i = plain;
-                        continue;
-                    }
-                    const QChar c = s[i];
-                    if (c == *quote) {
-                        if (i + 1 < n && s[i + 1] == *quote) {
-                            value += c;
+                while ((i = findStop(s, i, n, q)) < n) {
+                    const char16_t c = s[i];
+                    if (c == q) {
+                        if (i + 1 < n && s[i + 1] == q) {
+                            if (!built) {
+                                built = &buffer(k);
+                                built->truncate(0);
+                            }
+                            built->append(m_s.sliced(from, i - from)).append(QChar(q));
                             i += 2;
+                            from = i;
                             continue;
                         }
-                        ++i;
                         closed = true;
                         break;
                     }
-                    if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && (i + 1 >= n || s[i + 1] != QLatin1Char('\n')))) ++line;
-                    value += c;
+                    if (c == u'\n' || (c == u'\r' && (i + 1 >= n || s[i + 1] != u'\n'))) ++line;
                     ++i;
                 }
-                if (!closed)
-                    warnings << QStringLiteral(u"「%1」の %2 行目から始まる引用符が閉じられていません（ファイルの終わりまでを一つの値として読み込みました）")
-                                    .arg(name)
-                                    .arg(openedAt);
+                if (built) built->append(m_s.sliced(from, i - from));
+                else quoted = m_s.sliced(from, i - from);
+                if (closed) ++i;
+                else unclosed(openedAt);
             }
             // Unquoted text, or what follows a closing quote, up to the separator.
             const qsizetype from = i;
-            while (i < n && s[i] != sep && !isLineEnd(s[i])) ++i;
-            if (value.isEmpty()) value = s.mid(from, i - from);
-            else value += QStringView(s).mid(from, i - from);
-            rec.Values.push_back(std::move(value));
+            i = findStop(s, i, n, sep);
+            const QStringView tail = m_s.sliced(from, i - from);
+            if (built) {
+                built->append(tail);
+                values.push_back(*built);
+            } else if (quoted.isEmpty()) {
+                values.push_back(tail);
+            } else if (tail.isEmpty()) {
+                values.push_back(quoted);
+            } else {
+                QString& b = buffer(k);
+                b.truncate(0);
+                b.append(quoted).append(tail);
+                values.push_back(b);
+            }
             if (i < n && s[i] == sep) {
                 ++i;
                 continue;
@@ -230,10 +273,25 @@ std::vector<TRecord> splitDelimited(const QString& s, QChar sep, std::optional<Q
             }
             break;
         }
-        records.push_back(std::move(rec));
+        m_i = i;
+        m_line = line;
+        return true;
     }
-    return records;
-}
+
+private:
+    // Buffers keep their characters when the vector grows (a moved QString keeps its data).
+    QString& buffer(size_t k) {
+        if (m_buffers.size() <= k) m_buffers.resize(k + 1);
+        return m_buffers[k];
+    }
+
+    QStringView m_s;
+    QChar m_sep;
+    std::optional<QChar> m_quote;
+    qsizetype m_i = 0;
+    int m_line = 1;
+    std::vector<QString> m_buffers;
+};
 
 // ---- values ----
 
@@ -254,7 +312,7 @@ bool isDecimal(QStringView v) {
     return i == n;
 }
 
-int significantDigits(const QString& v) {
+int significantDigits(QStringView v) {
     int n = 0;
     bool leading = true;
     for (QChar c : v) {
@@ -266,40 +324,44 @@ int significantDigits(const QString& v) {
     return n;
 }
 
-uint8_t inferType(const std::vector<const QString*>& values, int* size) {
-    bool allInteger = true, allDecimal = true, anyPoint = false, memo = false, any = false;
-    int longest = 0;
-    for (const QString* v : values) {
-        if (!v || v->isEmpty()) continue;
-        any = true;
+// A column's type guessed from its values, one at a time.
+struct TColumnGuess {
+    bool AllInteger = true, AllDecimal = true, AnyPoint = false, Memo = false, Any = false;
+    int Longest = 0;
+
+    void Add(QStringView v) {
+        if (v.isEmpty()) return;
+        Any = true;
         // A value of n characters has at most 2n CP932 bytes: one that cannot be longer than
         // the longest so far (at most 255) needs no counting.
-        if (v->size() * 2 > longest) {
-            const int bytes = Cp932ByteLength(*v);
-            longest = std::max(longest, bytes);
-            if (bytes > 255) memo = true;
+        if (v.size() * 2 > Longest) {
+            const int bytes = Cp932ByteLength(v);
+            Longest = std::max(Longest, bytes);
+            if (bytes > 255) Memo = true;
         }
-        if (!memo && std::any_of(v->begin(), v->end(), isLineEnd)) memo = true;
-        if (allDecimal) {
-            if (!isDecimal(*v) || significantDigits(*v) > 15) {
-                allDecimal = allInteger = false;
-            } else if (v->contains(QLatin1Char('.'))) {
-                anyPoint = true;
-                allInteger = false;
-            } else if (allInteger) {
+        if (!Memo && std::any_of(v.begin(), v.end(), isLineEnd)) Memo = true;
+        if (AllDecimal) {
+            if (!isDecimal(v) || significantDigits(v) > 15) {
+                AllDecimal = AllInteger = false;
+            } else if (v.contains(QLatin1Char('.'))) {
+                AnyPoint = true;
+                AllInteger = false;
+            } else if (AllInteger) {
                 bool ok = false;
-                v->toInt(&ok);
-                if (!ok) allInteger = false;
+                (void)v.toInt(&ok);
+                if (!ok) AllInteger = false;
             }
         }
     }
-    *size = 0;
-    if (any && allInteger) return ftInteger;
-    if (any && allDecimal && anyPoint) return ftFloat;
-    if (memo) return ftMemo;
-    *size = std::max(longest, 1);
-    return ftString;
-}
+    uint8_t Type(int* size) const {
+        *size = 0;
+        if (Any && AllInteger) return ftInteger;
+        if (Any && AllDecimal && AnyPoint) return ftFloat;
+        if (Memo) return ftMemo;
+        *size = std::max(Longest, 1);
+        return ftString;
+    }
+};
 
 QDate parseDate(const QString& t) {
     static const char* const forms[] = {"yyyy/M/d", "yyyy-M-d", "yyyy.M.d", "yyyyMMdd"};
@@ -323,6 +385,59 @@ QTime parseTime(const QString& t) {
 }
 
 // A text converted to a field type; an invalid QVariant when it does not convert.
+QVariant convert(const QString& raw, uint8_t type);
+
+// The same into a row value; false when it does not convert. Whole numbers and plain numbers,
+// the values of inferred columns, convert without a copy of the text.
+bool convertInto(QStringView raw, uint8_t type, TRowValue& out) {
+    const int category = FieldCategory(type);
+    if (category == fcText || category == fcMemo) {
+        out.SetText(raw);
+        return true;
+    }
+    if (category == fcInteger) {
+        // Plain digits (the values of an inferred column) are read here; everything else as Qt reads it.
+        if (raw.size() <= 18) {
+            const char16_t* p = raw.utf16();
+            const qsizetype n = raw.size();
+            const bool negative = p[0] == u'-';
+            qsizetype i = negative ? 1 : 0;
+            qint64 v = 0;
+            for (; i < n && p[i] >= u'0' && p[i] <= u'9'; ++i) v = v * 10 + (p[i] - u'0');
+            if (i == n && n > (negative ? 1 : 0) && type != ftSmallint && type != ftWord) {
+                if (negative) v = -v;
+                if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
+                    out.SetInteger(v);
+                    return true;
+                }
+            }
+        }
+        QStringView t = raw.trimmed();
+        if (t.startsWith(QLatin1Char('+'))) t = t.sliced(1);
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (!ok) return false;
+        qlonglong lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+        if (type == ftSmallint) lo = -32768, hi = 32767;
+        if (type == ftWord) lo = 0, hi = 65535;
+        if (n < lo || n > hi) return false;
+        out.SetInteger(n);
+        return true;
+    }
+    if (category == fcReal && type != ftCurrency) {
+        bool ok = false;
+        const double d = raw.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(d)) return false;
+        out.SetReal(d);
+        return true;
+    }
+    QVariant v = convert(raw.toString(), type);
+    if (!v.isValid()) return false;
+    if (v.typeId() == QMetaType::Double) out.SetReal(v.toDouble());
+    else out.SetOther(std::move(v));
+    return true;
+}
+
 QVariant convert(const QString& raw, uint8_t type) {
     const int category = FieldCategory(type);
     if (category == fcText || category == fcMemo) return raw;
@@ -565,8 +680,101 @@ bool ReadBdeSchema(const QByteArray& sch, TTextSchema& schema) {
     return true;
 }
 
-TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, const QString& name) {
-    TTextTable table;
+namespace {
+
+// The rows of a text table, converted as they are handed out. A delimited text is kept decoded
+// and walked twice: once here for the field names and types, once as the engine reads; a
+// fixed-length one is cut into its records first.
+class TTextRowReader : public IRowReader {
+public:
+    TTextRowReader(const QByteArray& input, const TTextSchema& schema, const QString& name);
+    const std::vector<TFieldDef>& Fields() const override { return m_fields; }
+    bool ReadRow(std::vector<QVariant>& row) override;
+    bool ReadValues(std::vector<TRowValue>& row) override;
+    QStringList Warnings() const override;
+
+private:
+    // The next data record's values and line; false after the last.
+    bool nextRecord(std::vector<QStringView>& values, int& line);
+    void cutFixed(QByteArrayView bytes, TTextEncoding encoding, const TTextSchema& schema, int& badBytes, int& firstBadLine);
+
+    QString m_name;
+    QString m_text;  // delimited: the decoded text
+    std::optional<TDelimitedScanner> m_scanner;
+    std::vector<TRecord> m_records;  // fixed length
+    size_t m_nextRecord = 0;
+    bool m_skipHeader = false;
+    std::vector<TFieldDef> m_fields;
+    std::vector<QStringView> m_values;
+    std::vector<TRowValue> m_row;  // ReadRow's values
+    QStringList m_warnings;
+    int m_misfits = 0;
+    QString m_firstMisfit;
+};
+
+void TTextRowReader::cutFixed(QByteArrayView bytes, TTextEncoding encoding, const TTextSchema& schema, int& badBytes, int& firstBadLine) {
+    int overlongLines = 0, firstOverlong = 0;
+    // Cuts one line (bytes of the stored encoding, or UTF-16 characters) into the columns.
+    auto cutLine = [&](auto row, int line, auto decode) {
+        if (row.isEmpty()) return;
+        TRecord rec;
+        rec.Line = line;
+        qsizetype pos = 0, reached = 0;
+        for (const auto& c : schema.Columns) {
+            const qsizetype from = c.Offset >= 0 ? c.Offset : pos;
+            const qsizetype width = c.Width;
+            pos = from + width;
+            reached = std::max(reached, pos);
+            QString value = from < row.size() ? decode(row.sliced(from, std::min(width, row.size() - from)), line) : QString();
+            while (!value.isEmpty() && value.back() == QLatin1Char(' ')) value.chop(1);  // padding
+            rec.Values.push_back(std::move(value));
+        }
+        if (row.size() > reached && !row.sliced(reached).trimmed().isEmpty()) {
+            ++overlongLines;
+            if (!firstOverlong) firstOverlong = line;
+        }
+        m_records.push_back(std::move(rec));
+    };
+    if (encoding == TTextEncoding::Utf16LE) {
+        // Widths count characters.
+        const TDecoded decoded = decodeLines(bytes, encoding);
+        badBytes = decoded.BadBytes;
+        firstBadLine = decoded.FirstBadLine;
+        int line = 0;
+        for (QStringView row : QStringView(decoded.Text).split(QLatin1Char('\n'))) {
+            if (row.endsWith(QLatin1Char('\r'))) row.chop(1);
+            cutLine(row, ++line, [](QStringView v, int) { return v.toString(); });
+        }
+    } else {
+        // Widths count bytes of the stored encoding.
+        int line = 0;
+        qsizetype start = 0;
+        while (start < bytes.size()) {
+            qsizetype end = bytes.indexOf('\n', start);
+            const qsizetype next = end < 0 ? bytes.size() : end + 1;
+            if (end < 0) end = bytes.size();
+            QByteArrayView row = bytes.sliced(start, end - start);
+            if (row.endsWith('\r')) row.chop(1);
+            start = next;
+            cutLine(row, ++line, [&](QByteArrayView v, int at) {
+                int bad = 0;
+                QString text = decodeWith(v, encoding, &bad);
+                if (bad) {
+                    badBytes += bad;
+                    if (!firstBadLine) firstBadLine = at;
+                }
+                return text;
+            });
+        }
+    }
+    if (overlongLines)
+        m_warnings << QStringLiteral(u"「%1」の %2 行目など %3 行は項目の幅より長く、はみ出した部分は読み込んでいません")
+                          .arg(m_name)
+                          .arg(firstOverlong)
+                          .arg(overlongLines);
+}
+
+TTextRowReader::TTextRowReader(const QByteArray& input, const TTextSchema& schema, const QString& name) : m_name(name) {
     QByteArrayView bytes(input);
     TTextEncoding encoding = schema.Encoding.value_or(TTextEncoding::Cp932);
     bool validUtf8 = false;
@@ -585,156 +793,143 @@ TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, co
     // An end-of-file mark left by old editors.
     while (encoding != TTextEncoding::Utf16LE && bytes.endsWith('\x1A')) bytes.chop(1);
 
-    std::vector<TRecord> records;
     int badBytes = 0, firstBadLine = 0;
-    int overlongLines = 0, firstOverlong = 0;
     if (schema.FixedLength && !schema.Columns.empty()) {
-        // Cuts one line (bytes of the stored encoding, or UTF-16 characters) into the columns.
-        auto cutLine = [&](auto row, int line, auto decode) {
-            if (row.isEmpty()) return;
-            TRecord rec;
-            rec.Line = line;
-            qsizetype pos = 0, reached = 0;
-            for (const auto& c : schema.Columns) {
-                const qsizetype from = c.Offset >= 0 ? c.Offset : pos;
-                const qsizetype width = c.Width;
-                pos = from + width;
-                reached = std::max(reached, pos);
-                QString value = from < row.size() ? decode(row.sliced(from, std::min(width, row.size() - from)), line) : QString();
-                while (!value.isEmpty() && value.back() == QLatin1Char(' ')) value.chop(1);  // padding
-                rec.Values.push_back(std::move(value));
-            }
-            if (row.size() > reached && !row.sliced(reached).trimmed().isEmpty()) {
-                ++overlongLines;
-                if (!firstOverlong) firstOverlong = line;
-            }
-            records.push_back(std::move(rec));
-        };
-        if (encoding == TTextEncoding::Utf16LE) {
-            // Widths count characters.
-            const TDecoded decoded = decodeLines(bytes, encoding);
-            badBytes = decoded.BadBytes;
-            firstBadLine = decoded.FirstBadLine;
-            int line = 0;
-            for (QStringView row : QStringView(decoded.Text).split(QLatin1Char('\n'))) {
-                if (row.endsWith(QLatin1Char('\r'))) row.chop(1);
-                cutLine(row, ++line, [](QStringView v, int) { return v.toString(); });
-            }
-        } else {
-            // Widths count bytes of the stored encoding.
-            int line = 0;
-            qsizetype start = 0;
-            while (start < bytes.size()) {
-                qsizetype end = bytes.indexOf('\n', start);
-                const qsizetype next = end < 0 ? bytes.size() : end + 1;
-                if (end < 0) end = bytes.size();
-                QByteArrayView row = bytes.sliced(start, end - start);
-                if (row.endsWith('\r')) row.chop(1);
-                start = next;
-                cutLine(row, ++line, [&](QByteArrayView v, int at) {
-                    int bad = 0;
-                    QString text = decodeWith(v, encoding, &bad);
-                    if (bad) {
-                        badBytes += bad;
-                        if (!firstBadLine) firstBadLine = at;
-                    }
-                    return text;
-                });
-            }
-        }
+        cutFixed(bytes, encoding, schema, badBytes, firstBadLine);
     } else {
-        const TDecoded decoded = decodeLines(bytes, encoding, validUtf8);
+        TDecoded decoded = decodeLines(bytes, encoding, validUtf8);
         badBytes = decoded.BadBytes;
         firstBadLine = decoded.FirstBadLine;
-        records = splitDelimited(decoded.Text, schema.Separator, schema.Quote, name, table.Warnings);
+        m_text = std::move(decoded.Text);
+        m_scanner.emplace(m_text, schema.Separator, schema.Quote);
     }
     if (badBytes)
-        table.Warnings.prepend(QStringLiteral(u"「%1」の %2 行目などに文字として読めないバイトがあります（%3 か所、「\uFFFD」として読み込みました）")
-                                   .arg(name)
-                                   .arg(firstBadLine)
-                                   .arg(badBytes));
-    if (overlongLines)
-        table.Warnings << QStringLiteral(u"「%1」の %2 行目など %3 行は項目の幅より長く、はみ出した部分は読み込んでいません")
-                              .arg(name)
-                              .arg(firstOverlong)
-                              .arg(overlongLines);
+        m_warnings.prepend(QStringLiteral(u"「%1」の %2 行目などに文字として読めないバイトがあります（%3 か所、「\uFFFD」として読み込みました）")
+                               .arg(name)
+                               .arg(firstBadLine)
+                               .arg(badBytes));
 
     // Field names.
     std::vector<QString> names;
-    std::vector<uint8_t> types;
-    std::vector<int> sizes;
-    size_t firstRow = 0;
-    if (schema.ColNameHeader && !records.empty()) {
-        for (const QString& v : records.front().Values) names.push_back(v.trimmed());
-        firstRow = 1;
+    int line = 0;
+    if (schema.ColNameHeader && nextRecord(m_values, line)) {
+        for (QStringView v : m_values) names.push_back(v.trimmed().toString());
+        m_skipHeader = true;
     }
     for (size_t i = 0; i < schema.Columns.size(); ++i) {
         if (i >= names.size()) names.emplace_back();
         if (!schema.Columns[i].Name.isEmpty()) names[i] = schema.Columns[i].Name;
     }
-    size_t columns = names.size();
-    for (size_t r = firstRow; r < records.size(); ++r) columns = std::max(columns, records[r].Values.size());
+
+    // Types: declared, or guessed from the column's values; the longest text of each column.
+    std::vector<TColumnGuess> guesses;
+    std::vector<int> longest;
+    auto declared = [&](size_t i) { return i < schema.Columns.size() ? schema.Columns[i].Type : uint8_t{ftUnknown}; };
+    while (nextRecord(m_values, line)) {
+        if (m_values.size() > guesses.size()) {
+            guesses.resize(m_values.size());
+            longest.resize(m_values.size());
+        }
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            const uint8_t type = declared(i);
+            if (type == ftUnknown) guesses[i].Add(m_values[i]);
+            else if (FieldCategory(type) == fcText) longest[i] = std::max(longest[i], Cp932ByteLength(m_values[i]));
+        }
+    }
+    const size_t columns = std::max(names.size(), guesses.size());
     names.resize(columns);
+    guesses.resize(columns);
+    longest.resize(columns);
     std::set<QString> seen;
     for (size_t i = 0; i < columns; ++i) {
         if (names[i].isEmpty() || !seen.insert(names[i].toUpper()).second) {
             names[i] = QStringLiteral("F%1").arg(i + 1);
             seen.insert(names[i].toUpper());
         }
-    }
-
-    // Types: declared, or inferred from the column's values.
-    for (size_t i = 0; i < columns; ++i) {
-        uint8_t type = i < schema.Columns.size() ? schema.Columns[i].Type : uint8_t{ftUnknown};
+        uint8_t type = declared(i);
         int size = 0;
-        std::vector<const QString*> values;
-        values.reserve(records.size());
-        for (size_t r = firstRow; r < records.size(); ++r)
-            values.push_back(i < records[r].Values.size() ? &records[r].Values[i] : nullptr);
         if (type == ftUnknown) {
-            type = inferType(values, &size);
+            type = guesses[i].Type(&size);
         } else if (FieldCategory(type) == fcText) {
-            for (const QString* v : values)
-                if (v) size = std::max(size, Cp932ByteLength(*v));
-            if (i < schema.Columns.size() && schema.Columns[i].Width > 0) size = std::max(size, schema.Columns[i].Width);
+            size = longest[i];
+            if (schema.Columns[i].Width > 0) size = std::max(size, schema.Columns[i].Width);
         }
-        types.push_back(type);
-        sizes.push_back(size);
-        table.Fields.push_back({names[i], type, size});
+        m_fields.push_back({names[i], type, size});
     }
 
-    // Rows.
-    int misfits = 0;
-    QString firstMisfit;
-    table.Rows.reserve(records.size() - std::min(records.size(), firstRow));
-    for (size_t r = firstRow; r < records.size(); ++r) {
-        std::vector<QVariant> row(columns);
-        for (size_t i = 0; i < columns && i < records[r].Values.size(); ++i) {
-            QString& raw = records[r].Values[i];
-            if (raw.isEmpty()) continue;
-            const int category = FieldCategory(types[i]);
-            if (category == fcText || category == fcMemo) {  // the text itself, not a copy
-                row[i] = QVariant(std::move(raw));
-                continue;
-            }
-            QVariant v = convert(raw, types[i]);
-            if (!v.isValid()) {
-                // Kept as the text it was, so nothing is lost.
-                v = raw;
-                if (!misfits++)
-                    firstMisfit = QStringLiteral(u"%1 行目の「%2」の値「%3」").arg(records[r].Line).arg(names[i], raw.left(40));
-            }
-            row[i] = std::move(v);
-        }
-        // The record's texts are no longer needed: freed as we go, so the table is not held twice.
-        records[r].Values = {};
-        table.Rows.push_back(std::move(row));
+    // The rows are read again from the beginning as the engine asks for them.
+    if (m_scanner) m_scanner.emplace(m_text, schema.Separator, schema.Quote);
+    m_nextRecord = 0;
+    if (m_skipHeader) nextRecord(m_values, line);
+}
+
+bool TTextRowReader::nextRecord(std::vector<QStringView>& values, int& line) {
+    if (m_scanner) {
+        // Quotes left open are reported on the first walk only.
+        const bool report = m_fields.empty();
+        return m_scanner->Next(values, line, [&](int openedAt) {
+            if (report)
+                m_warnings << QStringLiteral(u"「%1」の %2 行目から始まる引用符が閉じられていません（ファイルの終わりまでを一つの値として読み込みました）")
+                                  .arg(m_name)
+                                  .arg(openedAt);
+        });
     }
-    if (misfits)
-        table.Warnings << QStringLiteral(u"「%1」の %2 など %3 個の値は項目の型に合わないため、文字列のまま読み込みました")
-                              .arg(name, firstMisfit)
-                              .arg(misfits);
+    if (m_nextRecord >= m_records.size()) return false;
+    const TRecord& rec = m_records[m_nextRecord++];
+    line = rec.Line;
+    values.assign(rec.Values.begin(), rec.Values.end());
+    return true;
+}
+
+bool TTextRowReader::ReadValues(std::vector<TRowValue>& row) {
+    int line = 0;
+    if (!nextRecord(m_values, line)) return false;
+    row.resize(m_fields.size());
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        TRowValue& out = row[i];
+        const QStringView raw = i < m_values.size() ? m_values[i] : QStringView();
+        if (raw.isEmpty()) {
+            out.SetNull();
+        } else if (!convertInto(raw, m_fields[i].Type, out)) {
+            // Kept as the text it was, so nothing is lost.
+            out.SetText(raw);
+            if (!m_misfits++)
+                m_firstMisfit = QStringLiteral(u"%1 行目の「%2」の値「%3」").arg(line).arg(m_fields[i].Name, raw.left(40).toString());
+        }
+    }
+    return true;
+}
+
+bool TTextRowReader::ReadRow(std::vector<QVariant>& row) {
+    if (!ReadValues(m_row)) return false;
+    row.resize(m_row.size());
+    for (size_t i = 0; i < m_row.size(); ++i) row[i] = m_row[i].ToVariant();
+    return true;
+}
+
+QStringList TTextRowReader::Warnings() const {
+    QStringList out = m_warnings;
+    if (m_misfits)
+        out << QStringLiteral(u"「%1」の %2 など %3 個の値は項目の型に合わないため、文字列のまま読み込みました")
+                   .arg(m_name, m_firstMisfit)
+                   .arg(m_misfits);
+    return out;
+}
+
+}  // namespace
+
+TTextTable ParseTextTable(const QByteArray& input, const TTextSchema& schema, const QString& name) {
+    TTextRowReader reader(input, schema, name);
+    TTextTable table;
+    table.Fields = reader.Fields();
+    std::vector<QVariant> row;
+    while (reader.ReadRow(row)) table.Rows.push_back(std::move(row));
+    table.Warnings = reader.Warnings();
     return table;
+}
+
+std::unique_ptr<IRowReader> OpenTextTable(const QByteArray& bytes, const TTextSchema& schema, const QString& name) {
+    return std::make_unique<TTextRowReader>(bytes, schema, name);
 }
 
 // ---- the folder ----
@@ -769,5 +964,5 @@ std::unique_ptr<IRowReader> TTextTableProvider::OpenTable(const QString& name) {
         const QString sch = FindFileNoCase(m_folder, base + QStringLiteral(".SCH"));
         if (!sch.isEmpty()) found = ReadBdeSchema(ReadWholeFile(sch, base + QStringLiteral(".SCH")), schema);
     }
-    return std::make_unique<TTableDataReader>(ParseTextTable(ReadWholeFile(path, name, kMaxFileSize), schema, name));
+    return OpenTextTable(ReadWholeFile(path, name, kMaxFileSize), schema, name);
 }

@@ -60,6 +60,9 @@ using TTextTable = TTableData;
 
 // Reads a whole text table; name is the table's name for the messages.
 TTextTable ParseTextTable(const QByteArray& bytes, const TTextSchema& schema, const QString& name);
+// The same as rows handed out one at a time, converted as they are read: the engine loads a
+// text table this way, without the whole table built first.
+std::unique_ptr<IRowReader> OpenTextTable(const QByteArray& bytes, const TTextSchema& schema, const QString& name);
 
 // The text tables of a folder.
 class TTextTableProvider : public ITableProvider {

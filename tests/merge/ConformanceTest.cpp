@@ -107,19 +107,17 @@ const std::vector<TBackend>& Backends() {
          {3, 1, 1, 16, 6, 7, 9, 10, 11, 5, 1, 1}, false,
          // A cell holds paragraphs: the lines come back, joined by LF.
          {{QStringLiteral(u"備考"), {QStringLiteral(u"一行目\n二行目"), QStringLiteral(u"改行\nLF"), QString(), QString()}}}},
-        // Made once from the .xlsx above by LibreOffice (MS Excel 97 filter); freexl cannot write.
+        // Made once from the .xlsx above by LibreOffice (MS Excel 97 filter): truth values as
+        // BOOLERR cells, currency as a custom "\¥#,##0" format, and a custom "General" format
+        // with its own id; the conversion kept LF only.
         {"Xls", TDatabaseKind::Excel,
          [](const QDir& d) {
              const QString path = d.filePath(QStringLiteral(u"会員名簿.xls"));
              EXPECT_TRUE(QFile::copy(QStringLiteral(MB_TEST_SOURCE_DIR "/fixtures/conformance.xls"), path));
              return std::pair{path, QStringLiteral(u"名簿$")};
          },
-         // freexl reports no number formats (currency reads as whole numbers) and no value for
-         // truth-value cells; the conversion kept LF only.
-         {3, 1, 1, 16, 6, 3, 9, 10, 11, 1, 1, 1}, false,
-         {{QStringLiteral(u"備考"), {QStringLiteral(u"一行目\n二行目"), QStringLiteral(u"改行\nLF"), QString(), QString()}},
-          {QStringLiteral(u"会費"), {QStringLiteral("1500"), QStringLiteral("-300"), QStringLiteral("0"), QStringLiteral("1234567")}},
-          {QStringLiteral(u"会員"), {QString(), QString(), QString(), QString()}}}},
+         {3, 1, 1, 16, 6, 7, 9, 10, 11, 5, 1, 1}, false,
+         {{QStringLiteral(u"備考"), {QStringLiteral(u"一行目\n二行目"), QStringLiteral(u"改行\nLF"), QString(), QString()}}}},
         // Through ODBC: the tables are written by the tests' own writable connection; an empty
         // location means that the source is not available (the reason in the table's place).
         {"PostgreSqlOdbc", TDatabaseKind::OdbcDataSource,

@@ -335,6 +335,27 @@ TEST_F(TextDBTest, ATemporaryCopyHoldsTheRowsOfAnyDataset) {
     EXPECT_EQ(column(*ds, 0), L({u"中山一郎", u"山田太郎", u"佐藤花子"}));
 }
 
+TEST_F(TextDBTest, QuotedValuesPutTogetherSurviveTheNextRecord) {
+    // The engine takes each row's values as views: a value rebuilt from doubled quotes or from
+    // text after its closing quote must still hold its own characters when the next record
+    // reuses the reader's buffers, at every position of the record and across the 8-character
+    // steps of the value search.
+    writeCp932(QStringLiteral("Q.CSV"),
+               QStringLiteral(u"a,b,c,d\r\n"
+                              u"\"言う\"\"はい\"\"\",\"前\"後ろ,\"カンマ,入り\",\"\"\r\n"
+                              u"\"x\"\"\",\"\"後だけ,\"とても長い値の途中に\"\"引用符\"\"がある\",ふつうの値十文字以上ある\r\n"
+                              u"3,4,5,\"閉じていない最後の値"));
+    auto db = open();
+    auto ds = db->OpenTable(QStringLiteral("Q.CSV"));
+    ASSERT_EQ(ds->RecordCount(), 3);
+    EXPECT_EQ(column(*ds, 0), L({u"言う\"はい\"", u"x\"", u"3"}));
+    EXPECT_EQ(column(*ds, 1), L({u"前後ろ", u"後だけ", u"4"}));
+    EXPECT_EQ(column(*ds, 2), L({u"カンマ,入り", u"とても長い値の途中に\"引用符\"がある", u"5"}));
+    EXPECT_EQ(column(*ds, 3), L({u"", u"ふつうの値十文字以上ある", u"閉じていない最後の値"}));
+    ASSERT_EQ(db->Warnings().size(), 1) << "the open quote is reported once, not once per walk";
+    EXPECT_TRUE(db->Warnings()[0].contains(QStringLiteral(u"4 行目から始まる引用符"))) << db->Warnings()[0].toStdString();
+}
+
 TEST_F(TextDBTest, ACancelledQueryStops) {
     writeCp932(QStringLiteral("ADDR.CSV"), kAddress);
     TMemoryDatabase db(TDatabaseKind::Text, dir.path(), std::make_unique<TTextTableProvider>(TDatabaseKind::Text, dir.path()));

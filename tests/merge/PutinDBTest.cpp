@@ -306,8 +306,9 @@ TEST(NativeTypes, CodePages) {
 namespace {
 
 TEST(Spreadsheets, ADamagedXlsEndsAsAMessageNotACrash) {
-    // .xls files are read by freexl in a child process: whatever freexl does with a damaged
-    // file, the program gets a message.
+    // Cut anywhere (nothing, the header only, half the sectors), an .xls ends as a message
+    // naming the file, whichever reader meets it (ours, or freexl in its child process for
+    // what is no compound file).
     QFile good(QStringLiteral(MB_TEST_SOURCE_DIR "/fixtures/conformance.xls"));
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     const QByteArray bytes = good.readAll();

@@ -1,0 +1,104 @@
+// The querying hook around the queries opened for the user: begun and ended around every
+// open (also a failing one), asked while the engine works, and a stop that ends the query
+// without the retries in other quoting forms.
+
+#include "merge/PutinDB.h"
+#include "merge/QueryProgress.h"
+#include "merge/SQLSetting.h"
+
+#include "foundation/Codec.h"
+
+#include "common/ScriptedPrompt.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TRecordingProgress : public IQueryProgress {
+public:
+    int StopAfter = -1;  // polls before the user "presses" stop; -1: never
+    int Begins = 0, Polls = 0, Ends = 0;
+    void Begin() override { ++Begins; }
+    bool Poll() override { return ++Polls == StopAfter || (StopAfter >= 0 && Polls > StopAfter); }
+    void End() override { ++Ends; }
+};
+
+class QueryProgress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Enough rows that loading them asks the hook several times.
+        QString text = QStringLiteral(u"番号,名前\r\n");
+        for (int i = 1; i <= 20000; ++i) text += QStringLiteral(u"%1,山田%1\r\n").arg(i);
+        QFile f(dir.filePath(QStringLiteral("ADDR.CSV")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp932::Encode(text));
+        f.close();
+        SetQueryProgress(&progress);
+    }
+    void TearDown() override { SetQueryProgress(nullptr); }
+    std::unique_ptr<TPutinDatabase> open() { return OpenDatabase(static_cast<uint8_t>(TDatabaseKind::Text), dir.path()); }
+    static TEasySQL likeQuery(TPutinDatabase& db, const QString& table) {
+        TEasySQL sql;
+        sql.tableName = table;
+        sql.ReadFields(db);
+        auto c = std::make_unique<TGeneralConst>();
+        c->alternatives.push_back({coLike, QStringLiteral(u"山田"), {}});
+        sql.fields.Info(sql.fields.IndexOf(QStringLiteral(u"名前"))).constraint = std::move(c);
+        return sql;
+    }
+
+    QTemporaryDir dir;
+    TScriptedPrompt prompt;
+    TRecordingProgress progress;
+};
+
+TEST_F(QueryProgress, EveryOpenForTheUserIsBracketedAndAsksWhileTheEngineWorks) {
+    auto db = open();
+    TEasySQL sql = likeQuery(*db, QStringLiteral("ADDR.CSV"));
+    auto ds = sql.OpenDataset(*db, false);
+    EXPECT_EQ(ds->RecordCount(), 20000);
+    EXPECT_EQ(progress.Begins, 1);
+    EXPECT_EQ(progress.Ends, 1);
+    EXPECT_GE(progress.Polls, 10) << "loading 20,000 rows asks every 1,000 rows";
+
+    // A direct query, and one that fails: each begun and ended once.
+    TDirectSQL direct;
+    direct.lines = {QStringLiteral("SELECT count(*) FROM [ADDR.CSV]")};
+    EXPECT_EQ(direct.OpenDataset(*db, false)->DisplayText(0), QStringLiteral("20000"));
+    direct.lines = {QStringLiteral("SELECT * FROM [NONE.CSV]")};
+    EXPECT_THROW(direct.OpenDataset(*db, false), EDBEngineError);
+    EXPECT_EQ(progress.Begins, 3);
+    EXPECT_EQ(progress.Ends, 3);
+}
+
+TEST_F(QueryProgress, AStopEndsTheQueryAtOnceAndTheDatabaseWorksOn) {
+    auto db = open();
+    TEasySQL sql = likeQuery(*db, QStringLiteral("ADDR.CSV"));
+    progress.StopAfter = 3;
+    try {
+        sql.OpenDataset(*db, false);
+        ADD_FAILURE() << "not stopped";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral(u"中止しました"));
+    }
+    // Not tried again with double quotes and without them: one stop, no more polls after it.
+    EXPECT_EQ(progress.Polls, 3);
+    EXPECT_EQ(progress.Ends, 1);
+    EXPECT_FALSE(QueryCancelled());
+
+    progress.StopAfter = -1;
+    EXPECT_EQ(sql.OpenDataset(*db, false)->RecordCount(), 20000) << "the next query runs";
+}
+
+TEST_F(QueryProgress, WithoutAnInstalledProgressNothingIsAskedOrStopped) {
+    SetQueryProgress(nullptr);
+    auto db = open();
+    TEasySQL sql = likeQuery(*db, QStringLiteral("ADDR.CSV"));
+    EXPECT_EQ(sql.OpenDataset(*db, false)->RecordCount(), 20000);
+    EXPECT_EQ(progress.Begins + progress.Polls + progress.Ends, 0);
+}
+
+}  // namespace
