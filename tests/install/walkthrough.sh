@@ -99,7 +99,7 @@ map_chars() {
     sleep 0.3
 }
 # The in-place editor grows its window after the first character: a pause lets it settle.
-type_text() { xdotool type "${1:0:1}"; sleep 0.6; xdotool type --delay 120 "${1:1}"; sleep 0.4; }
+type_text() { sleep 0.5; xdotool type "${1:0:1}"; sleep 0.8; xdotool type --delay 150 "${1:1}"; sleep 0.5; }
 map_chars '東京都千代田区霞が関一丁目山田太郎様宛名ラベル'
 
 # 1. Started without a document: the start dialog over the empty window.
@@ -134,6 +134,7 @@ xdotool key alt+o t
 drag $((px + pw - 330)) $((py + 20)) $((px + pw - 40)) $((py + ph - 20))
 type_text '東京都千代田区'
 xdotool key Return
+sleep 0.5
 type_text '霞が関一丁目'
 shot address-typed
 xdotool key Escape
@@ -199,6 +200,18 @@ names=$(grep -o 山田太郎様 <<<"$text" | wc -l)
 [ "$names" -eq 12 ] || fail "$names names printed, not one on each of the 12 labels"
 log "printed $pdf: the name on all 12 labels, the address top to bottom"
 pdftoppm -r 50 -png -f 1 -l 1 "$pdf" "$work/page" && cp "$work"/page*.png "$shots/$(printf %02d $((step + 1)))-pdf-page.png" && step=$((step + 1))
+
+# The about box from the help menu.
+focus "$main"
+xdotool mousemove $((px + 100)) $((py + ph - 40)) click 1
+sleep 0.3
+xdotool key alt+h a
+about=$(window '^ﾊﾞｰｼﾞｮﾝ情報') || fail "no about box"
+sleep 0.3
+shot about-box
+focus "$about"
+xdotool key Return
+sleep 0.3
 
 # 7. Quit (終了, Alt+X): the document was saved, so no question; the program ends.
 focus "$main"
