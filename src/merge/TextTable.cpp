@@ -92,6 +92,16 @@ bool decodeCp932Fast(QByteArrayView bytes, QString& out) {
     const qsizetype n = bytes.size();
     qsizetype k = 0;
     for (qsizetype i = 0; i < n;) {
+        if (i + 8 <= n) {  // eight ASCII bytes at once
+            uint64_t eight;
+            std::memcpy(&eight, p + i, 8);
+            if (!(eight & 0x8080808080808080ULL)) {
+                for (int b = 0; b < 8; ++b) o[k + b] = p[i + b];
+                i += 8;
+                k += 8;
+                continue;
+            }
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
             o[k++] = b;
