@@ -66,18 +66,3 @@ void RepaintOneLabel(benchmark::State& state) {
 BENCHMARK(RepaintOneLabel)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetUpFonts();
-    RegisterPaperKinds();
-    TDrawObjManager manager;
-    TDrawObjManager* previous = TDrawObjManager::Install(&manager);
-    RegisterDrawObjKinds(manager);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TDrawObjManager::Install(previous);
-    return 0;
-}

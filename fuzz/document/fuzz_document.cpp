@@ -1,9 +1,11 @@
 // The document reader on arbitrary bytes: it must refuse what it cannot read without crashing,
 // hanging or allocating without bound, and a document it reads must write back stably (reading
-// the written document and writing it again gives the same bytes).
+// the written document and writing it again gives the same bytes). The program's sheet and card
+// classes read it, as in the program: merge information and linked cards included.
 
 #include "FuzzRecord.h"
 #include "document/sheet/SheetObject.h"
+#include "edition/TVSheetObject.h"
 #include "graphics/Canvas.h"
 #include "graphics/GraphicsOpe.h"
 #include "paper/PaperDef.h"
@@ -30,6 +32,7 @@ void Initialize() {
     new QGuiApplication(argc, argv);
     RegisterPaperKinds();
     InitializeFuzzShapeRegistry();
+    InstallEditionClasses();
 }
 
 std::unique_ptr<TSheetObject> Read(const QByteArray& bytes) {

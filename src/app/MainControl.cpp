@@ -132,12 +132,13 @@ TMainControl::TMainControl(IMainControlView& view) : m_view(view) {
     SetOpenSheets(std::make_unique<TOpenSheetList>());
     SetAppMessage(std::make_unique<TAppMessage>());
     SetWindowProcedure(std::make_unique<TWindowProcedure>());
+    SetSystemState(std::make_unique<TSystemState>());
 }
 
 TMainControl::~TMainControl() {
     m_current = nullptr;
     m_slots.clear();
-    for (TMainExtension* e : std::initializer_list<TMainExtension*>{m_openSheets.get(), m_appMessage.get(), m_windowProcedure.get()})
+    for (TMainExtension* e : std::initializer_list<TMainExtension*>{m_openSheets.get(), m_appMessage.get(), m_windowProcedure.get(), m_systemState.get()})
         if (e) e->SetOwner(nullptr);
 }
 
@@ -151,6 +152,7 @@ static void Replace(std::unique_ptr<T>& slot, std::unique_ptr<T> e, TMainControl
 void TMainControl::SetOpenSheets(std::unique_ptr<TOpenSheetList> e) { Replace(m_openSheets, std::move(e), this); }
 void TMainControl::SetAppMessage(std::unique_ptr<TAppMessage> e) { Replace(m_appMessage, std::move(e), this); }
 void TMainControl::SetWindowProcedure(std::unique_ptr<TWindowProcedure> e) { Replace(m_windowProcedure, std::move(e), this); }
+void TMainControl::SetSystemState(std::unique_ptr<TSystemState> e) { Replace(m_systemState, std::move(e), this); }
 
 TSheetSlot* TMainControl::slotOf(const TSheetObject* sheet) const {
     for (const auto& s : m_slots)

@@ -70,6 +70,15 @@ public:
     bool directDispatch = false;
 };
 
+// The settings, help and about commands; the window installs the real ones.
+class TSystemState : public TMainExtension {
+public:
+    virtual void ShowSettings() {}
+    virtual void ShowHelpContents() {}
+    virtual void ShowHelpSearch() {}
+    virtual void ShowAbout() {}
+};
+
 // Start-up decisions.
 class TWindowProcedure : public TMainExtension {
 public:
@@ -119,6 +128,8 @@ public:
     void SetOpenSheets(std::unique_ptr<TOpenSheetList> e);
     void SetAppMessage(std::unique_ptr<TAppMessage> e);
     void SetWindowProcedure(std::unique_ptr<TWindowProcedure> e);
+    void SetSystemState(std::unique_ptr<TSystemState> e);
+    TSystemState& SystemState() { return *m_systemState; }
     TOpenSheetList& OpenSheets() { return *m_openSheets; }
     TAppMessage& AppMessage() { return *m_appMessage; }
     TWindowProcedure& WindowProcedure() { return *m_windowProcedure; }
@@ -155,6 +166,11 @@ public:
     // every sheet is freed. Any Cancel keeps every document open.
     bool CloseQuery(const std::function<bool()>& clipboardCheck);
     QString GetDocumentTitle() const;
+    // The system state's commands.
+    void Settings() { m_systemState->ShowSettings(); }
+    void HelpContents() { m_systemState->ShowHelpContents(); }
+    void HelpSearch() { m_systemState->ShowHelpSearch(); }
+    void About() { m_systemState->ShowAbout(); }
 
     // Files dropped on the card editor or on the window.
     void DropFiles(const QStringList& files, QPoint point, bool onCardEditor);
@@ -175,6 +191,7 @@ private:
     std::unique_ptr<TOpenSheetList> m_openSheets;
     std::unique_ptr<TAppMessage> m_appMessage;
     std::unique_ptr<TWindowProcedure> m_windowProcedure;
+    std::unique_ptr<TSystemState> m_systemState;
     std::vector<std::unique_ptr<TSheetSlot>> m_slots;
     TSheetObject* m_current = nullptr;
     bool m_inCardEditor = false;

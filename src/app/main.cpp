@@ -2,19 +2,27 @@
 
 #include "app/BackImageHooks.h"
 #include "app/IllDlg.h"
-#include "app/MainShell.h"
+#include "app/FirstRun.h"
+#include "app/LPMain.h"
+#include "app/Splash.h"
 #include "app/SingleInstance.h"
 #include "controls/MessageBoxPrompt.h"
 #include "document/objects/DrawObjKinds.h"
 #include "document/objects/DrawObjManager.h"
+#include "edition/TVSheetObject.h"
 #include "editor/ClipboardTransfer.h"
+#include "merge/objects/DrawPutin.h"
+#include "merge/ui/PutinEasyClick.h"
 #include "pages/IllustPanels.h"
+#include "pages/MergePanels.h"
 #include "pages/BarcodePanels.h"
 #include "pages/NumberingPanels.h"
 #include "pages/ShapePanels.h"
 #include "pages/TextPanels.h"
 #include "document/barcode/BarcodeGraphicsElement.h"
+#include "foundation/DataPaths.h"
 #include "foundation/LBLEnviron.h"
+#include "merge/ui/PasswordDlg.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
 #include "paper/PaperSelect.h"
@@ -25,6 +33,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -56,30 +65,42 @@ int main(int argc, char** argv) {
         std::fputs("moribantera: the running program did not answer; starting on its own\n", stderr);
         break;
     }
+    // Only the running instance gets this far: the splash while the window is made.
+    TSplashForm splash;
+    splash.ShowNow();
     // The program is Japanese whatever the desktop's language: Qt's own dialogs too.
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
     SetUpFonts();
     RegisterPaperKinds();
+    InstallMergeObjectKinds();
     RegisterDrawObjKinds(DrawObjManager());
+    InstallEditionClasses();
     InitializeClipboardTransfer(QApplication::applicationDisplayName());
     RegisterShapePanelForms();
     RegisterTextPanelForms();
     RegisterIllustPanelForms();
     RegisterBarcodePanelForms();
     RegisterNumberingPanelForms();
+    RegisterMergePanelForms();
+    InstallPutinEasyClick();
     TLBLEnviron environ;
     environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.AddExtension(std::make_unique<TEnvPaperExt>());    // "DefaultPaperGroup", "DefaultPaperName"
     environ.AddExtension(std::make_unique<TEnvPreviewerExt>());  // "PreviewWin…", "PreviewDPI"
     environ.Load();
     SetEnviron(&environ);
-    TMainShell window(environ);
+    // The user's data folders and an installation's medium (after the single-instance check,
+    // so that only one process writes the settings).
+    FirstRunSetUp(environ, ProgramDataFolder());
+    TLPMainForm window(environ);
     TMessageBoxPrompt prompt(&window);
     TOverrideBusyCursor busyCursor;
     SetUserPrompt(&prompt);
     SetBusyCursor(&busyCursor);
+    TPasswordDlgPrompt passwordPrompt;  // the merge databases' user name and password
+    SetPasswordPrompt(&passwordPrompt);
     // The picture chooser "画像一覧" is the illustration object's image selector.
     InstallIllustLibrarySelector(&window);
     TBackImageHooks backImageHooks;  // the background picker's library tab and scanner button
@@ -88,10 +109,15 @@ int main(int argc, char** argv) {
     printers->SetDialogParent(&window);
     TPrinterControl printerControl(printers, prompt);
     TPrinterControl::Install(&printerControl);
-    QObject::connect(&instance, &TSingleInstance::Received, &window, &TMainShell::ReceiveCommandLine);
+    QObject::connect(&instance, &TSingleInstance::Received, &window, &TLPMainForm::ReceiveCommandLine);
     window.show();
-    window.Control().ProcessCommandLine(files, true);
+    splash.close();
+    // Once the loop runs: the files of the command line, or the start dialog (終了 ends).
+    QTimer::singleShot(0, &window, [&] {
+        if (!window.Control().ProcessCommandLine(files, true)) window.close();
+    });
     const int rc = app.exec();
+    SetPasswordPrompt(nullptr);
     TPrinterControl::Install(nullptr);
     SetBusyCursor(nullptr);
     SetUserPrompt(nullptr);

@@ -9,11 +9,14 @@
 class TPaperType;
 class TSheetObject;
 
-// Registers the paper kinds and the draw-object kinds once. Only the kinds built so far have
+// Registers the paper kinds and the draw-object kinds once, and installs the program's sheet and
+// card classes. Only the kinds built so far have
 // a class; the other kind numbers keep their names and are refused in files.
 void RegisterCliDocumentKinds();
 
-// The document, or none after its failure was written to standard error.
+// The document, or none after its failure was written to standard error. A document with merge
+// data is activated (its records opened; a failure is written to standard error and the document
+// still opens) and its item count is the number of records.
 std::unique_ptr<TSheetObject> LoadCliDocument(const QString& fileName);
 
 // "repeated", "free" or "single" (another kind: its class name), as the commands print it.

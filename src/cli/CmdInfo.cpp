@@ -7,6 +7,9 @@
 #include "document/objects/DrawGroup.h"
 #include "document/objects/DrawObjManager.h"
 #include "document/sheet/SheetObject.h"
+#include "edition/TVSheetObject.h"
+#include "merge/PutinDB.h"
+#include "merge/SQLSetting.h"
 #include "graphics/Illust.h"
 
 namespace {
@@ -58,13 +61,34 @@ void objectLines(const TOwnedDrawObjList& objects, int depth, QString& out) {
 void cardLines(const TCardObjList& cards, const QString& side, QString& out) {
     for (int i = 0; i < cards.Count(); ++i) {
         const TCardObject& card = cards.Items(i);
-        out += QStringLiteral("%1 %2: background %3, objects %4\n")
+        out += QStringLiteral("%1 %2: background %3, objects %4")
                    .arg(side)
                    .arg(i + 1)
                    .arg(background(card.BackImage()))
                    .arg(card.Objects().Count());
+        if (const auto* tv = dynamic_cast<const TTVCardObject*>(&card); tv && !tv->LinkTag().isEmpty())
+            out += QStringLiteral(", linked \"%1\"").arg(tv->LinkTag());
+        out += QLatin1Char('\n');
         objectLines(card.Objects(), 1, out);
     }
+}
+
+// The merge data: database kind and location, the table or query, the count and link fields, the
+// records found (opening them was tried when the document was loaded) and the link mode.
+void mergeLines(const TTVSheetObject& sheet, QString& out) {
+    const TPutinInfo* info = sheet.PutinInfo();
+    if (!info) {
+        if (sheet.LinkMode()) out += QStringLiteral("merge: none, link-mode=1\n");
+        return;
+    }
+    QString query;
+    if (const auto* easy = dynamic_cast<const TEasySQL*>(info->sql.get())) query = QStringLiteral("table \"%1\"").arg(easy->tableName);
+    else if (const auto* direct = dynamic_cast<const TDirectSQL*>(info->sql.get())) query = QStringLiteral("sql \"%1\"").arg(direct->lines.join(QLatin1Char(' ')));
+    out += QStringLiteral("merge: %1 \"%2\" %3").arg(DatabaseKindName(info->database->kind), info->database->location, query);
+    if (!info->countField.isEmpty()) out += QStringLiteral(" count-field \"%1\"").arg(info->countField);
+    if (!info->linkField.isEmpty()) out += QStringLiteral(" link-field \"%1\"").arg(info->linkField);
+    out += info->IsOpen() ? QStringLiteral(", records %1").arg(info->RecordCount()) : QStringLiteral(", not open");
+    out += QStringLiteral(", link-mode=%1\n").arg(sheet.LinkMode() ? 1 : 0);
 }
 
 int runInfo(const QStringList& args) {
@@ -85,6 +109,7 @@ int runInfo(const QStringList& args) {
                     flag(sheet->SnapToGrid), flag(sheet->SnapToGuides), flag(sheet->GridLines));
     out += QStringLiteral("grid-pitch: %1\n").arg(sheet->GridPitch.Value);
     out += QStringLiteral("guides: horizontal=%1 vertical=%2\n").arg(guides(sheet->HorizontalGuides), guides(sheet->VerticalGuides));
+    if (const auto* tv = dynamic_cast<const TTVSheetObject*>(sheet.get())) mergeLines(*tv, out);
     out += QStringLiteral("cards: %1 front, %2 back\n").arg(sheet->FrontCards().Count()).arg(sheet->BackCards().Count());
     cardLines(sheet->FrontCards(), QStringLiteral("front"), out);
     cardLines(sheet->BackCards(), QStringLiteral("back"), out);

@@ -11,13 +11,18 @@
 // there before stays as it was.
 //
 // A PDF file cannot make copies itself, so copies to a PDF are always printed copy by copy.
+// With the normal strategy the pages of a PDF are drawn on --threads workers (by default one
+// per core; the file is the same for every count), with --bitmap, --mirror or --reverse on
+// this thread.
 
 #include "cli/CliCommand.h"
 #include "cli/CliDocument.h"
 #include "document/sheet/PrintedSide.h"
 #include "document/sheet/SheetObject.h"
+#include "edition/TVSheetObject.h"
 #include "edition/PrintDocument.h"
 #include "foundation/FixedFormat.h"
+#include "printing/ParallelPdfPrinterDevice.h"
 #include "printing/PdfPrinterDevice.h"
 #include "printing/PrintCommander.h"
 #include "printing/device/QtPrinterDevice.h"
@@ -123,6 +128,7 @@ int runPrint(const QStringList& args) {
     bool havePdf = false, haveQueue = false;
     TPrintingInfo wanted;
     int dpi = 600;
+    int threads = 0;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         const auto value = [&]() -> QString {
@@ -141,6 +147,8 @@ int runPrint(const QStringList& args) {
             wanted.repeatCount = CliWholeNumber(args, i, a, 1, kMaxCount);
         } else if (a == QLatin1String("--first-record")) {
             wanted.firstRecord = CliWholeNumber(args, i, a, 0, kMaxCount);
+        } else if (a == QLatin1String("--threads")) {
+            threads = CliWholeNumber(args, i, a, 1, 256);
         } else if (a == QLatin1String("--dpi")) {
             dpi = CliWholeNumber(args, i, a, 72, 2400);
         } else if (a == QLatin1String("--sides")) {
@@ -178,15 +186,23 @@ int runPrint(const QStringList& args) {
     if (wanted.sides == 0) wanted.sides = 1;
     if (wanted.sides != 1 && !sheet->BackSide) throw Exception(QStringLiteral(u"この文書には裏面がありません"));
 
-    // A loaded sheet's print settings are the defaults (they are never stored in the file).
+    // A loaded sheet's print settings are the defaults (they are never stored in the file); a
+    // merge document prints its records from the first one asked for.
+    if (const auto* tv = dynamic_cast<const TTVSheetObject*>(sheet.get()); tv && tv->HasMergeData())
+        wanted.itemCount = tv->MergeItemCount(wanted.firstRecord);
     sheet->PrintingInfo.Assign(wanted);
 
     TPrintDocument document(*sheet);
     const QSizeF paperMm = PrintedPaperSize(*sheet);
     std::unique_ptr<TPdfPrinterDevice> pdfDevice;
+    std::unique_ptr<TParallelPdfPrinterDevice> parallelDevice;
     std::unique_ptr<TQtPrinterDevice> queueDevice;
     IPrinterDevice* device;
-    if (havePdf) {
+    const bool bands = wanted.mirror || wanted.reverse || wanted.bitmapMode;
+    if (havePdf && !bands) {
+        parallelDevice = std::make_unique<TParallelPdfPrinterDevice>(pdf, paperMm, dpi, threads);
+        device = parallelDevice.get();
+    } else if (havePdf) {
         pdfDevice = std::make_unique<TPdfPrinterDevice>(pdf, paperMm, dpi);
         device = pdfDevice.get();
     } else {
@@ -216,6 +232,7 @@ int runPrint(const QStringList& args) {
         return 1;
     }
     if (pdfDevice && !pdfDevice->Finish()) return 1;
+    if (parallelDevice && !parallelDevice->Finish()) return 1;
     return 0;
 }
 
@@ -223,5 +240,5 @@ int runPrint(const QStringList& args) {
 
 MB_CLI_COMMAND("print",
                "DOC.vmd (--pdf OUT.pdf | --printer QUEUE) [--copies N] [--repeat N] [--sides front|back|both] [--mirror] "
-               "[--reverse] [--bitmap] [--first-record N] [--adjust X,Y] [--collate] [--frames] [--dpi N (PDF)]",
+               "[--reverse] [--bitmap] [--first-record N] [--adjust X,Y] [--collate] [--frames] [--dpi N (PDF)] [--threads N (PDF)]",
                runPrint);

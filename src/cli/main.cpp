@@ -2,6 +2,7 @@
 
 #include "cli/CliCommand.h"
 #include "foundation/Exceptions.h"
+#include "merge/objects/DrawPutin.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
         usage();
         return args.isEmpty() ? 2 : 0;
     }
+    // Documents with merge fields open in every command.
+    InstallMergeObjectKinds();
     const QString name = args.takeFirst();
     auto it = std::find_if(commands().begin(), commands().end(), [&](const auto& c) { return name == QLatin1String(c.Name); });
     if (it == commands().end()) {

@@ -3,14 +3,21 @@
 #include "document/sheet/PrintedSide.h"
 #include "document/sheet/SheetObject.h"
 #include "edition/PrintDocument.h"
+#include "edition/TVSheetObject.h"
+#include "foundation/Environ.h"
 #include "foundation/UserPrompt.h"
 #include "paper/PaperDef.h"
 #include "printing/PrinterControl.h"
+
+#include <QSettings>
 
 #include <algorithm>
 
 TPrintDlgLogic::TPrintDlgLogic(TSheetObject& sheet, TPrinterControl* printers, IUserPrompt& prompt)
     : m_sheet(sheet), m_printers(printers), m_prompt(prompt) {
+    // The program's sheet with merge data counts its records (the print selection when one is set).
+    if (auto* tv = dynamic_cast<TTVSheetObject*>(&sheet); tv && tv->HasMergeData())
+        CountRecords = [tv] { return tv->MergeItemCount(0); };
     // Without a printer the file is the only place a print can go.
     m_toFile = !m_printers || m_printers->Device().isEmpty();
 }
@@ -39,7 +46,36 @@ void TPrintDlgLogic::Setup() {
         countItems(false);
         info.repeatCount = 1;
     }
+    RecallFileChoice();
     recount();
+}
+
+namespace {
+const QString kPrintToFile = QStringLiteral("PrintToFile");
+const QString kPrintFileName = QStringLiteral("PrintFileName");
+}  // namespace
+
+void TPrintDlgLogic::RecallFileChoice() {
+    TEnviron* env = Environ();
+    if (!env) return;
+    QSettings& s = env->Registry();
+    s.beginGroup(env->GroupOf(QStringLiteral("Settings")));
+    bool toFile = false;
+    QString name;
+    if (RegReadString(s, kPrintFileName, name) && FileName.isEmpty()) FileName = name;
+    if (RegReadBool(s, kPrintToFile, toFile) && toFile) m_toFile = true;
+    s.endGroup();
+}
+
+void TPrintDlgLogic::RememberFileChoice() const {
+    TEnviron* env = Environ();
+    if (!env) return;
+    QSettings& s = env->Registry();
+    s.beginGroup(env->GroupOf(QStringLiteral("Settings")));
+    s.setValue(kPrintToFile, m_toFile);
+    if (!FileName.isEmpty()) s.setValue(kPrintFileName, FileName);
+    s.endGroup();
+    env->CommitWrites();
 }
 
 // Without merge data: one item for a sheet designed card by card, else every label of the
@@ -192,6 +228,7 @@ void TPrintDlgLogic::Finish(bool ok) {
         info.Assign(m_backup);
         return;
     }
+    RememberFileChoice();
     if (!m_toFile && m_printers && !m_printers->Device().isEmpty()) {
         info.printerStored = true;
         info.SetDevMode(m_printers->CapturePrinter(info.device, info.driver, info.port));

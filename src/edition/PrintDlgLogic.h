@@ -31,7 +31,8 @@ public:
     ~TPrintDlgLogic();
 
     // The merge records of the sheet (with its print selection); none: the sheet has no merge
-    // data (−1). Set by the merge part before Setup.
+    // data (−1). For the program's sheet with merge data it counts the sheet's records; the merge
+    // part may replace it before Setup.
     std::function<int32_t()> CountRecords;
 
     // Takes the settings (a backup for Cancel), restores the stored printer (a failure is shown
@@ -82,6 +83,10 @@ public:
     bool ToFile() const { return m_toFile; }
     static QString FileChoiceName();
     QString FileName;
+    // The PDF choice and its file name are remembered in the settings store ("PrintToFile",
+    // "PrintFileName"): Setup takes them back, Finish(true) keeps them.
+    void RecallFileChoice();
+    void RememberFileChoice() const;
 
     QString PrinterLine() const;
     QString PaperLine() const;

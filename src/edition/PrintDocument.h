@@ -1,8 +1,10 @@
 #pragma once
 // TPrintDocument: the print document of a sheet. It hands the commander any page's front or
 // back as a recording of the sheet's PrintSheet, made with the print margin (a 2.00 mm bleed)
-// and the item count a print starts with. Each (page, side) is recorded once and kept, so the
-// back never shows the front's recording and every copy plays the same recording back.
+// and the item count a print starts with. The last few (page, side) recordings are kept, so
+// the back never shows the front's recording and pages asked for again in a row (a preview,
+// a page's copies, both sides) are recorded once; a long job holds only those few, and each
+// collated copy of it records its pages again.
 
 #include "printing/PrintDocument.h"
 
@@ -39,7 +41,7 @@ public:
     // Recordings made so far (each (page, side) is recorded once while it stays cached).
     int RecordingsMade() const { return m_recordingsMade; }
     // How many recordings are kept at most; the oldest goes first.
-    size_t CacheLimit = 512;
+    size_t CacheLimit = 4;
 
 private:
     TSheetObject& m_sheet;

@@ -1,6 +1,8 @@
 #include "editor/CardEditor.h"
 
+#include "editor/BackSetDlg.h"
 #include "editor/ClipboardTransfer.h"
+#include "editor/GuideGridDlg.h"
 #include "editor/PopupRichEdit.h"
 #include "editor/PropEditDlg.h"
 
@@ -10,6 +12,7 @@
 #include "document/objects/DrawIllust.h"
 #include "document/objects/DrawIllustPlugins.h"
 #include "document/objects/DrawNumbering.h"
+#include "document/objects/DrawObjManager.h"
 #include "document/objects/DrawRectangle.h"
 #include "document/objects/DrawBarCode.h"
 #include "document/operations/DrawIllustCreator.h"
@@ -20,6 +23,8 @@
 #include "document/sheet/CardObject.h"
 #include "document/sheet/SheetObject.h"
 #include "document/transfer/OleTransferManager.h"
+#include "merge/objects/DrawPutin.h"
+#include "merge/objects/PutinCreator.h"
 #include "foundation/UserPrompt.h"
 #include "graphics/Canvas.h"
 #include "paper/PaperDef.h"
@@ -39,6 +44,15 @@ namespace {
 
 std::unique_ptr<TMouseOperator> rectCreator(const TDrawObjectClass& kind) {
     return std::make_unique<TDrawRectShapeCreator>(kind);
+}
+
+using TPutinCreation = TDrawRectShape* (*)(TCardObject&, const RectShapeCreation::TDragPoint&,
+                                           const RectShapeCreation::TDragPoint&, IUserPrompt&);
+std::unique_ptr<TMouseOperator> putinCreator(const TDrawObjectClass& kind, TPutinCreation create) {
+    auto creator = std::make_unique<TDrawRectShapeCreator>(kind);
+    creator->Make = [create](TCardObject& card, const RectShapeCreation::TDragPoint& s,
+                             const RectShapeCreation::TDragPoint& e) -> TDrawObject* { return create(card, s, e, UserPrompt()); };
+    return creator;
 }
 
 }  // namespace
@@ -89,7 +103,11 @@ const std::vector<TDrawModeDef>& DefaultDrawModes() {
          [](TCardEditor& editor) {
              auto creator = std::make_unique<TDrawRectShapeCreator>(TDrawNumbering::Class());
              creator->Make = [&editor](TCardObject& card, const TDragPoint& s, const TDragPoint& e) -> TDrawObject* {
-                 auto edit = [&editor](TNumberingProperty& p) { return editor.EditNumbering ? editor.EditNumbering(p) : true; };
+                 auto edit = [&editor](TNumberingProperty& p) {
+                     if (editor.EditNumbering) return editor.EditNumbering(p);
+                     if (const auto& dialog = TCardEditor::NumberingDialog()) return dialog(p, &editor);
+                     return true;
+                 };
                  TDrawObjList before;
                  before.AssignList(card.Objects());
                  if (!RectShapeCreation::CreateNumbering(card, s, e, UserPrompt(), edit)) return nullptr;
@@ -107,21 +125,13 @@ const std::vector<TDrawModeDef>& DefaultDrawModes() {
              };
              return std::unique_ptr<TMouseOperator>(std::move(creator));
          }},
+        // Merge fields: the merge item dialog says what the new object shows.
+        {QStringLiteral("差込"), QStringLiteral("差込(&P)"), [](TCardEditor&) { return putinCreator(TDrawPutin::Class(), &RectShapeCreation::CreatePutinObject); }},
+        {QStringLiteral("差込画像"), QStringLiteral("差込画像(&M)"),
+         [](TCardEditor&) { return putinCreator(TDrawPutinIllust::Class(), &RectShapeCreation::CreatePutinIllust); }},
     };
     return modes;
 }
-
-class TCardEditor::TController : public TMouseController {
-public:
-    explicit TController(TCardEditor& e) : m_e(e) {}
-    void MouseDown(Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) override { m_e.controllerDown(b, s, x, y); }
-    void MouseMove(Qt::KeyboardModifiers s, int x, int y) override { m_e.controllerMove(s, x, y); }
-    void MouseUp(Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) override { m_e.controllerUp(b, s, x, y); }
-    void DoubleClick(int x, int y) override { m_e.controllerDoubleClick(x, y); }
-
-private:
-    TCardEditor& m_e;
-};
 
 class TCardEditor::TCardListener : public TCardAdapter {
 public:
@@ -130,8 +140,8 @@ public:
     void ObjectChanged(TDrawObject&) override { changed(); }
     void ObjectListChanging() override {
         // Objects may go (undo of an add, delete): forget the selection first.
-        m_e.m_modifiers.Clear();
-        m_e.m_selection.Clear();
+        m_e.m_selector->Modifiers.Clear();
+        m_e.m_selector->Selection.Clear();
     }
     void ObjectInserted(TDrawObject&) override { changed(); }
     void GeometryChanged() override { m_e.FrameResize(); }
@@ -139,7 +149,7 @@ public:
 
 private:
     void changed() {
-        m_e.updateModifiers();
+        m_e.UpdateModifiers();
         m_e.update();
     }
     TCardEditor& m_e;
@@ -152,10 +162,17 @@ TCardEditor::TCardEditor(QWidget* parent) : TDrawingEditor(parent, QColor(255, 2
     setAcceptDrops(true);
     // The editor takes keys, not composed text: the input method belongs to the text editor.
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_controller = std::make_unique<TController>(*this);
     m_listener = std::make_unique<TCardListener>(*this);
     m_move.SetEditor(this);
-    m_band.SetEditor(this);
+    m_target.SetEditor(this);
+    SetSelector(std::make_unique<TCardEdSelector>());
+    SetDrawModes(std::make_unique<TCardEdDrawModes>());
+    SetPainter(std::make_unique<TCardEdPainter>());
+    SetOperator(std::make_unique<TCardEdOperator>());
+    SetPopupMenu(std::make_unique<TCardEdPopupMenu>());
+    SetMouseController(std::make_unique<TCardEdMouseController>());
+    SetGuideSnapper(std::make_unique<TCardEdGuideSnapper>());
+    SetGuideManager(std::make_unique<TCardEdGuideManager>());
     EditProperties = [this](TDrawObject& object) {
         if (!m_card) return;
         TPropEditDlg dialog(Context, PropPanelRegistry(), this);
@@ -167,18 +184,66 @@ TCardEditor::TCardEditor(QWidget* parent) : TDrawingEditor(parent, QColor(255, 2
 TCardEditor::~TCardEditor() {
     if (m_card) m_card->RemoveObserver(m_listener.get());
     m_card = nullptr;
+    m_active = nullptr;
+    // Modules hear that they have no editor before they go, the selection's modifiers last.
+    for (TCardEdModule* m : std::initializer_list<TCardEdModule*>{m_guides.get(), m_snapper.get(), m_mouse.get(), m_popup.get(),
+                                                                   m_operator.get(), m_painter.get(), m_drawModes.get()})
+        if (m) m->SetEditor(nullptr);
+    m_guides.reset();
+    m_mouse.reset();
+    m_drawModes.reset();
+    m_selector->Modifiers.Clear();
+    m_selector->SetEditor(nullptr);
+}
+
+namespace {
+// Frees the previous module after telling it it has no editor; the new one learns its editor.
+template <class M>
+void installModule(std::unique_ptr<M>& slot, std::unique_ptr<M> module, TCardEditor* editor) {
+    if (slot) slot->SetEditor(nullptr);
+    slot = std::move(module);
+    if (slot) slot->SetEditor(editor);
+}
+}  // namespace
+
+void TCardEditor::SetDrawModes(std::unique_ptr<TCardEdDrawModes> module) {
+    if (m_drawModes && m_active && m_active == m_drawModes->Creator()) m_active = nullptr;
+    installModule(m_drawModes, std::move(module), this);
+}
+void TCardEditor::SetPainter(std::unique_ptr<TCardEdPainter> module) {
+    installModule(m_painter, std::move(module), this);
+    update();
+}
+void TCardEditor::SetOperator(std::unique_ptr<TCardEdOperator> module) { installModule(m_operator, std::move(module), this); }
+void TCardEditor::SetSelector(std::unique_ptr<TCardEdSelector> module) {
+    if (m_selector) m_selector->ClearSelection();
+    installModule(m_selector, std::move(module), this);
+}
+void TCardEditor::SetPopupMenu(std::unique_ptr<TCardEdPopupMenu> module) { installModule(m_popup, std::move(module), this); }
+void TCardEditor::SetMouseController(std::unique_ptr<TCardEdMouseController> module) {
+    if (m_mouse && m_active == &m_mouse->SelectionOperator()) m_active = nullptr;
+    installModule(m_mouse, std::move(module), this);
+}
+void TCardEditor::SetGuideSnapper(std::unique_ptr<TCardEdGuideSnapper> module) { installModule(m_snapper, std::move(module), this); }
+void TCardEditor::SetGuideManager(std::unique_ptr<TCardEdGuideManager> module) {
+    if (m_guides && m_active == &m_guides->GuideEditor()) m_active = nullptr;
+    installModule(m_guides, std::move(module), this);
+    if (m_guides) m_guides->RebuildHandles();
 }
 
 void TCardEditor::SetCard(TCardObject* card) {
     if (m_active) m_active->Cancel();
     m_active = nullptr;
     if (m_card) m_card->RemoveObserver(m_listener.get());
-    m_modifiers.Clear();
-    m_selection.Clear();
+    m_selector->Modifiers.Clear();
+    m_selector->Selection.Clear();
+    m_guides->ClearHandles();
     m_card = card;
     if (m_card) m_card->AddObserver(m_listener.get());
+    m_guides->RebuildHandles();
     FrameResize();
     update();
+    InvalidateFrame();
 }
 
 void TCardEditor::GetDrawingExtent(int32_t& x, int32_t& y) const {
@@ -203,126 +268,60 @@ void TCardEditor::FrameResize() {
     GetDrawingExtent(w, h);
     m_system.LogicalWidth = w, m_system.LogicalHeight = h;
     m_system.DeviceWidth = width(), m_system.DeviceHeight = height();
-    updateModifiers();
+    UpdateModifiers();
 }
 
-void TCardEditor::updateModifiers() {
-    for (int i = m_modifiers.Count() - 1; i >= 0; --i) m_modifiers.Items(i)->UpdateHandles();
+void TCardEditor::UpdateModifiers() {
+    TDrawObjModifierList& modifiers = m_selector->Modifiers;
+    for (int i = modifiers.Count() - 1; i >= 0; --i) modifiers.Items(i)->UpdateHandles();
+}
+
+void TCardEditor::DrawRulers(QPainter& painter) {
+    TDrawingEditor::DrawRulers(painter);
+    if (m_guides) m_guides->DrawHandles(painter);
+}
+
+void TCardEditor::DrawPlaneBorder(QPainter& painter) {
+    if (m_painter) m_painter->DrawPlaneBorder(painter);
 }
 
 void TCardEditor::paintEvent(QPaintEvent* event) {
+    // While grab scrolling nothing is painted; the areas are painted once at the end.
+    if (TGrabScroller* grab = m_mouse ? m_mouse->GrabScroller() : nullptr; grab && grab->Defer(this, event->rect())) return;
     QPainter painter(this);
-    const QRect update = event->rect();
-    painter.fillRect(update, Qt::white);
+    m_painter->Paint(painter, event->rect(), DrawingContext());
     if (m_card) {
-        painter.save();
-        {
-            TCanvas canvas(painter, false);
-            m_card->DrawBackground(m_system, canvas, false, TRect(), TRect::FromQRect(rect()));
-        }
-        painter.restore();
-        // Guides: red, one pixel, across the plane.
-        if (const TSheetObject* sheet = m_card->Sheet()) {
-            painter.save();
-            painter.setPen(QPen(QColor(255, 0, 0), 1));
-            painter.setBrush(Qt::NoBrush);
-            for (int i = 0; i < sheet->HorizontalGuides.Count(); ++i) {
-                const int x = m_system.LogicalToDevice(QPoint(sheet->HorizontalGuides.Items(i).Value, 0)).x();
-                painter.drawLine(x, 0, x, height());
-            }
-            for (int i = 0; i < sheet->VerticalGuides.Count(); ++i) {
-                const int y = m_system.LogicalToDevice(QPoint(0, sheet->VerticalGuides.Items(i).Value)).y();
-                painter.drawLine(0, y, width(), y);
-            }
-            painter.restore();
-        }
-        painter.save();
-        {
-            TCanvas canvas(painter, false);
-            const TRect clip = TRect::FromQRect(update);
-            m_card->DrawObjects(m_system, canvas, Context ? *Context : m_ownContext, &clip, TRect());
-        }
-        painter.restore();
-        m_modifiers.ShowHandles(true);
-        m_modifiers.DrawHandles(painter);
+        m_selector->Modifiers.ShowHandles(true);
+        m_selector->Modifiers.DrawHandles(painter);
     }
     if (m_active) m_active->DrawFeedback(painter);
+    if (m_dropInside) {
+        // Drop feedback: a dotted frame inside the visible part of the plane.
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter.setPen(QPen(Qt::black, 2, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        const QRect shown = visibleRegion().boundingRect() & rect();
+        painter.drawRect(shown.adjusted(1, 1, -2, -2));
+    }
 }
 
 // Snapping ------------------------------------------------------------------------------------
 
-TSnapAxis TCardEditor::snapAxis(bool horizontal) const {
-    TSnapAxis a;
-    int32_t w = 0, h = 0, ox = 0, oy = 0;
-    GetDrawingExtent(w, h);
-    GetRulerOrigin(ox, oy);
-    a.DeviceSize = horizontal ? width() : height();
-    a.Extent = horizontal ? w : h;
-    a.Origin = horizontal ? ox : oy;
-    if (const TSheetObject* sheet = m_card ? m_card->Sheet() : nullptr) {
-        a.Pitch = sheet->GridPitch.Value;
-        a.Grid = sheet->SnapToGrid;
-        a.Guides = sheet->SnapToGuides;
-        // A vertical guide bar is an X value of HorizontalGuides.
-        const TGuideLineList& list = horizontal ? sheet->HorizontalGuides : sheet->VerticalGuides;
-        for (int i = 0; i < list.Count(); ++i) a.GuideValues.push_back(list.Items(i).Value);
-    }
-    return a;
-}
-
 void TCardEditor::SnapPoint(QPoint device, bool snap, QPoint& snappedDevice, QPoint& logical) {
-    if (!snap) {
-        snappedDevice = device;
-        logical = m_system.DeviceToLogical(device);
-        return;
-    }
-    const TAxisSnapResult x = SnapAxis(device.x(), snapAxis(true));
-    const TAxisSnapResult y = SnapAxis(device.y(), snapAxis(false));
-    snappedDevice = QPoint(x.Device, y.Device);
-    logical = QPoint(x.Logical, y.Logical);
+    m_snapper->SnapPoint(device, snap, snappedDevice, logical);
 }
 
-bool TCardEditor::SnapsRects() const {
-    const TSheetObject* sheet = m_card ? m_card->Sheet() : nullptr;
-    return sheet && (sheet->SnapToGrid || sheet->SnapToGuides);
-}
+bool TCardEditor::SnapsRects() const { return m_snapper->SnapsRects(); }
 
-QPoint TCardEditor::SnapRect(const TCoordRect& before, const TRect& moved) {
-    return QPoint(SnapShiftAxis(before.Left().Value, before.Right().Value, moved.Left, moved.Right, snapAxis(true)),
-                  SnapShiftAxis(before.Top().Value, before.Bottom().Value, moved.Top, moved.Bottom, snapAxis(false)));
-}
+QPoint TCardEditor::SnapRect(const TCoordRect& before, const TRect& moved) { return m_snapper->SnapRect(before, moved); }
 
 void TCardEditor::ShowRulerMarker(QPoint logical) { SetRulerMarker(logical, 3); }
 
 // Selection -----------------------------------------------------------------------------------
 
-void TCardEditor::AddSelection(TDrawObject* object) {
-    if (!object || m_selection.Contains(object)) return;
-    std::unique_ptr<TDrawObjModifier> modifier = CreateModifier(*object);
-    if (!modifier) throw ECardEditorException("TCardEditor.AddSelection");
-    modifier->SetEditor(this);
-    m_selection.Insert(0, object);
-    if (m_selection.Count() == 2) m_modifiers.Items(0)->SetMultiple(true);
-    if (m_selection.Count() > 1) modifier->SetMultiple(true);
-    modifier->UpdateHandles();
-    m_modifiers.Insert(0, std::move(modifier));
-    update();
-}
-
-void TCardEditor::RemoveSelection(TDrawObject* object) {
-    const int i = m_selection.IndexOf(object);
-    if (i < 0) return;
-    m_selection.Delete(i);
-    m_modifiers.Delete(i);
-    if (m_selection.Count() == 1) m_modifiers.Items(0)->SetMultiple(false);
-    update();
-}
-
-void TCardEditor::ClearSelection() {
-    m_modifiers.Clear();
-    m_selection.Clear();
-    update();
-}
+void TCardEditor::AddSelection(TDrawObject* object) { m_selector->AddSelection(object); }
+void TCardEditor::RemoveSelection(TDrawObject* object) { m_selector->RemoveSelection(object); }
+void TCardEditor::ClearSelection() { m_selector->ClearSelection(); }
 
 void TCardEditor::SelectAll() {
     ClearSelection();
@@ -333,92 +332,25 @@ void TCardEditor::SelectAll() {
 
 TSelectionFacts TCardEditor::Facts() const {
     TSelectionFacts f;
-    f.Count = m_selection.Count();
-    for (TDrawObject* o : m_selection) f.Locked += o->FlagProperty().Locked ? 1 : 0;
-    f.SingleIsGroup = f.Count == 1 && dynamic_cast<TDrawGroup*>(m_selection.Items(0));
+    f.Count = m_selector->Selection.Count();
+    for (TDrawObject* o : m_selector->Selection) f.Locked += o->FlagProperty().Locked ? 1 : 0;
+    f.SingleIsGroup = f.Count == 1 && dynamic_cast<TDrawGroup*>(m_selector->Selection.Items(0));
     f.ClipboardHasData = TOleTransferManager::Available() && CanPaste();
     return f;
 }
 
 // Mouse ---------------------------------------------------------------------------------------
 
-void TCardEditor::SetDrawMode(int mode) {
-    if (m_active == m_creator.get() && m_creator) m_active = nullptr;
-    m_creator.reset();
-    m_drawMode = mode >= 0 && mode < static_cast<int>(DefaultDrawModes().size()) ? mode : -1;
-    if (m_drawMode >= 0) {
-        m_creator = DefaultDrawModes()[static_cast<size_t>(m_drawMode)].MakeCreator(*this);
-        m_creator->SetEditor(this);
-    }
-    setCursor(m_drawMode >= 0 ? Qt::CrossCursor : Qt::ArrowCursor);
-    if (OnDrawModeChanged) OnDrawModeChanged(m_drawMode);
-}
-
 void TCardEditor::EndOperation() {
     m_active = nullptr;
+    m_lastFeedback.reset();
+    if (m_mouse) m_mouse->StopAutoScroll();
     // Every creation tool makes one object, then the editor is back in selection mode.
-    if (m_drawMode >= 0) SetDrawMode(-1);
+    if (m_drawModes && m_drawModes->Current() >= 0) SetDrawMode(-1);
     update();
 }
 
-void TCardEditor::controllerDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-    if (!m_card) return;
-    setFocus(Qt::MouseFocusReason);
-    if (m_active) {
-        if (!m_active->MouseDown(button, shift, x, y)) EndOperation();
-        return;
-    }
-    if (button != Qt::LeftButton) return;
-    // A press on an active grab handle resizes that object.
-    for (int i = 0; i < m_modifiers.Count(); ++i) {
-        TDrawObjModifier* m = m_modifiers.Items(i);
-        const int handle = m->HandleAt(QPoint(x, y));
-        if (handle >= 0 && m->PressHandle(handle)) {
-            m_active = m;
-            if (!m->MouseDown(button, shift, x, y)) EndOperation();
-            return;
-        }
-    }
-    if (m_creator) {
-        m_active = m_creator.get();
-    } else {
-        m_active = &m_move;
-        if (m_move.MouseDown(button, shift, x, y)) return;
-        m_active = &m_band;
-    }
-    if (!m_active->MouseDown(button, shift, x, y)) EndOperation();
-}
-
-void TCardEditor::controllerMove(Qt::KeyboardModifiers shift, int x, int y) {
-    if (m_active) {
-        if (!m_active->MouseMove(shift, x, y)) EndOperation();
-        return;
-    }
-    QPoint device, logical;
-    SnapPoint(QPoint(x, y), m_creator != nullptr, device, logical);
-    ShowRulerMarker(logical);
-}
-
-void TCardEditor::controllerUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-    if (!m_active || !m_active->MouseUp(button, shift, x, y)) EndOperation();
-}
-
-void TCardEditor::controllerDoubleClick(int x, int y) {
-    if (!m_card) return;
-    const TOwnedDrawObjList& objects = m_card->Objects();
-    for (int i = 0; i < objects.Count(); ++i) {
-        TDrawObject* o = objects.Items(i);
-        if (!o->HitTest(m_system, QPoint(x, y))) continue;
-        if (!m_selection.Contains(o)) {
-            ClearSelection();
-            AddSelection(o);
-        }
-        editObject(*o);
-        return;
-    }
-}
-
-void TCardEditor::editObject(TDrawObject& object) {
+void TCardEditor::EditObject(TDrawObject& object) {
     if (object.IsTextEditable()) {
         StartTextEdit(object);
         return;
@@ -428,7 +360,7 @@ void TCardEditor::editObject(TDrawObject& object) {
 
 void TCardEditor::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    m_controller->HandleMouseDown(e->button(), e->modifiers(), p.x(), p.y());
+    m_mouse->HandleMouseDown(e->button(), e->modifiers(), p.x(), p.y());
 }
 
 // The controller tells a double click from the second press itself.
@@ -436,18 +368,18 @@ void TCardEditor::mouseDoubleClickEvent(QMouseEvent*) {}
 
 void TCardEditor::mouseMoveEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    m_controller->HandleMouseMove(e->modifiers(), p.x(), p.y());
+    m_mouse->HandleMouseMove(e->modifiers(), p.x(), p.y());
 }
 
 void TCardEditor::mouseReleaseEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
-    m_controller->HandleMouseUp(e->button(), e->modifiers(), p.x(), p.y());
+    m_mouse->HandleMouseUp(e->button(), e->modifiers(), p.x(), p.y());
 }
 
 // Commands ------------------------------------------------------------------------------------
 
 void TCardEditor::requireSelection(int atLeast, const char* message) const {
-    if (m_selection.Count() < atLeast) throw ECardEditorException(message);
+    if (m_selector->Selection.Count() < atLeast) throw ECardEditorException(message);
 }
 
 bool TCardEditor::CanUndo() const { return m_card && m_card->History().CanUndo(); }
@@ -469,23 +401,40 @@ void TCardEditor::Redo() {
 
 void TCardEditor::Copy() {
     requireSelection(1, "TCardEditor.SendToClipBoard");
-    CopySelection(*m_card, m_selection, m_system);
+    CopySelection(*m_card, m_selector->Selection, m_system);
 }
 
 void TCardEditor::Cut() {
     requireSelection(1, "TCardEditor.SendToClipBoard");
-    const TDrawObjList selection = m_selection;
+    const TDrawObjList selection = m_selector->Selection;
     ClearSelection();
     CutSelection(*m_card, selection, m_system);
 }
 
+// The part of the plane the scroll box shows, in the editor's pixels; empty while hidden.
+QRect TCardEditor::visibleDeviceRect() const {
+    if (!isVisible() || width() <= 0 || height() <= 0 || m_system.DeviceWidth <= 0 || m_system.DeviceHeight <= 0)
+        return {};
+    return visibleRegion().boundingRect() & rect();
+}
+
 QPoint TCardEditor::VisibleCentre() const {
-    const QRect visible = visibleRegion().boundingRect();
-    return m_system.DeviceToLogical((visible.isEmpty() ? rect() : visible).center());
+    const QRect visible = visibleDeviceRect();
+    if (visible.isEmpty()) {
+        int32_t w = 0, h = 0;
+        GetDrawingExtent(w, h);
+        return QPoint(w / 2, h / 2);
+    }
+    return m_system.DeviceToLogical(visible.center());
 }
 
 QSize TCardEditor::VisibleLogicalSize() const {
-    const QRect visible = visibleRegion().boundingRect().isEmpty() ? rect() : visibleRegion().boundingRect();
+    const QRect visible = visibleDeviceRect();
+    if (visible.isEmpty()) {
+        int32_t w = 0, h = 0;
+        GetDrawingExtent(w, h);
+        return QSize(w, h);
+    }
     const QPoint size = m_system.DeviceToLogical(QPoint(visible.width(), visible.height()));
     return QSize(size.x(), size.y());
 }
@@ -497,26 +446,83 @@ void TCardEditor::Paste() {
     for (TDrawObject* o : placed) AddSelection(o);
 }
 
+void TCardEditor::PasteSpecial() {
+    if (!m_card) return;
+    const TDrawObjList placed =
+        PasteSpecialOnCard(*m_card, VisibleCentre(), VisibleLogicalSize(), this, UserPrompt());
+    if (placed.IsEmpty()) return;
+    ClearSelection();
+    for (TDrawObject* o : placed) AddSelection(o);
+}
+
+void TCardEditor::SetColor(TColor color, int which) {
+    if (!m_card || !CanSetColor(Facts())) return;
+    m_card->ChangeColor(m_selector->Selection, color, which == 0 ? 0 : 1);
+    UpdateModifiers();
+    update();
+}
+
+void TCardEditor::SetDefault() {
+    if (m_selector->Selection.Count() != 1) return;
+    const TDrawObject& source = *m_selector->Selection.Items(0);
+    const TDrawObjManager& registry = DrawObjManager();
+    // New objects copy the template; the property dialog's "default" button reads the default.
+    for (TDrawObject* target : {registry.DefaultObject(source.GetClass()), registry.TemplateObject(source.GetClass())})
+        if (target && target != &source) target->Assign(source, true);
+}
+
+void TCardEditor::SetBack() {
+    if (!m_card) return;
+    m_operator->SetBack(*m_card);
+    update();
+}
+
+void TCardEditor::GridDialog() {
+    TSheetObject* sheet = m_card ? m_card->Sheet() : nullptr;
+    if (!sheet || !EditGrid(*sheet, this)) return;
+    update();
+    Refresh();
+}
+
+void TCardEditor::GuideDialog() {
+    TSheetObject* sheet = m_card ? m_card->Sheet() : nullptr;
+    if (!sheet) return;
+    TLabelGeometry g;
+    m_card->GetGeometry(g);
+    if (!EditGuides(*sheet, TCoordPoint(g.Width, g.Height), TCoordPoint(g.InnerX, g.InnerY), this)) return;
+    GuidesChanged();
+}
+
+namespace {
+TCardEditor::TNumberingDialog& numberingDialog() {
+    static TCardEditor::TNumberingDialog dialog;
+    return dialog;
+}
+}  // namespace
+
+void TCardEditor::SetNumberingDialog(TNumberingDialog dialog) { numberingDialog() = std::move(dialog); }
+const TCardEditor::TNumberingDialog& TCardEditor::NumberingDialog() { return numberingDialog(); }
+
 void TCardEditor::Clear() {
     requireSelection(1, "TCardEditor.Clear");
-    const TDrawObjList selection = m_selection;
+    const TDrawObjList selection = m_selector->Selection;
     ClearSelection();
     m_card->DeleteObjects(selection);
 }
 
 void TCardEditor::UpObject() {
     requireSelection(1, "TCardEditor.UpObject");
-    m_card->BringToFront(m_selection);
+    m_card->BringToFront(m_selector->Selection);
 }
 
 void TCardEditor::DownObject() {
     requireSelection(1, "TCardEditor.DownObject");
-    m_card->SendToBack(m_selection);
+    m_card->SendToBack(m_selector->Selection);
 }
 
 void TCardEditor::Grouping() {
     requireSelection(2, "TCardEditor.Grouping");
-    const TDrawObjList selection = m_selection;
+    const TDrawObjList selection = m_selector->Selection;
     ClearSelection();
     TDrawObjList before;
     before.AssignList(m_card->Objects());
@@ -527,8 +533,8 @@ void TCardEditor::Grouping() {
 }
 
 void TCardEditor::UnGrouping() {
-    if (m_selection.Count() != 1) throw ECardEditorException("TCardEditor.UnGrouping");
-    auto* group = dynamic_cast<TDrawGroup*>(m_selection.Items(0));
+    if (m_selector->Selection.Count() != 1) throw ECardEditorException("TCardEditor.UnGrouping");
+    auto* group = dynamic_cast<TDrawGroup*>(m_selector->Selection.Items(0));
     if (!group) return;
     ClearSelection();
     m_card->UngroupObject(*group);
@@ -536,26 +542,26 @@ void TCardEditor::UnGrouping() {
 
 void TCardEditor::Lock() {
     requireSelection(1, "TCardEditor.Lock");
-    m_card->LockObjects(m_selection);
-    updateModifiers();
+    m_card->LockObjects(m_selector->Selection);
+    UpdateModifiers();
     update();
 }
 
 void TCardEditor::Unlock() {
     requireSelection(1, "TCardEditor.Unlock");
-    m_card->UnlockObjects(m_selection);
-    updateModifiers();
+    m_card->UnlockObjects(m_selector->Selection);
+    UpdateModifiers();
     update();
 }
 
 void TCardEditor::Arrange(int kind) {
     requireSelection(1, "TCardEditor.Arrange");
-    m_card->ArrangeObjects(m_selection, kind);
+    m_card->ArrangeObjects(m_selector->Selection, kind);
 }
 
 TEdges TCardEditor::selectionEdges() const {
     TCoordRect box;
-    m_selection.GetCoordBox(box);
+    m_selector->Selection.GetCoordBox(box);
     return {box.Left().Value, box.Top().Value, box.Right().Value, box.Bottom().Value};
 }
 
@@ -564,18 +570,18 @@ void TCardEditor::Centering(int flags) {
     int32_t w = 0, h = 0;
     GetDrawingExtent(w, h);
     const QPoint d = CenteringShift(selectionEdges(), w, h, flags);
-    if (!d.isNull()) m_card->MoveObjects(m_selection, d.x(), d.y(), false);
+    if (!d.isNull()) m_card->MoveObjects(m_selector->Selection, d.x(), d.y(), false);
 }
 
 void TCardEditor::Nudge(TNudgeKey key, bool shift) {
-    if (m_selection.IsEmpty()) return;
+    if (m_selector->Selection.IsEmpty()) return;
     int32_t w = 0, h = 0;
     GetDrawingExtent(w, h);
     const QPoint d = NudgeDelta(key, selectionEdges(), w, h, NudgeStep(shift));
     if (d.isNull()) return;
     // Merging: a run of presses on the same objects is one undo step.
-    m_card->MoveObjects(m_selection, d.x(), d.y(), true);
-    updateModifiers();
+    m_card->MoveObjects(m_selector->Selection, d.x(), d.y(), true);
+    UpdateModifiers();
     update();
 }
 
@@ -589,7 +595,7 @@ void TCardEditor::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Up: return Nudge(TNudgeKey::Up, shift);
     case Qt::Key_Down: return Nudge(TNudgeKey::Down, shift);
     case Qt::Key_Delete:
-        if (!m_selection.IsEmpty()) Clear();
+        if (!m_selector->Selection.IsEmpty()) Clear();
         return;
     case Qt::Key_Escape:
         if (m_active) {
@@ -604,26 +610,26 @@ void TCardEditor::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Z: return Undo();
         case Qt::Key_Y: return Redo();
         case Qt::Key_C:
-            if (!m_selection.IsEmpty()) Copy();
+            if (!m_selector->Selection.IsEmpty()) Copy();
             return;
         case Qt::Key_X:
-            if (!m_selection.IsEmpty()) Cut();
+            if (!m_selector->Selection.IsEmpty()) Cut();
             return;
         case Qt::Key_V: return Paste();
         case Qt::Key_A: return SelectAll();
         case Qt::Key_F:
-            if (!m_selection.IsEmpty()) UpObject();
+            if (!m_selector->Selection.IsEmpty()) UpObject();
             return;
         case Qt::Key_B:
-            if (!m_selection.IsEmpty()) DownObject();
+            if (!m_selector->Selection.IsEmpty()) DownObject();
             return;
         default: break;
         }
     }
     // Typing with one text object selected starts editing it in place.
-    if (!ctrl && !e->text().isEmpty() && e->text().at(0).isPrint() && m_selection.Count() == 1 &&
-        m_selection.Items(0)->IsTextEditable()) {
-        StartTextEdit(*m_selection.Items(0));
+    if (!ctrl && !e->text().isEmpty() && e->text().at(0).isPrint() && m_selector->Selection.Count() == 1 &&
+        m_selector->Selection.Items(0)->IsTextEditable()) {
+        StartTextEdit(*m_selector->Selection.Items(0));
         return;
     }
     TDrawingEditor::keyPressEvent(e);
@@ -634,8 +640,9 @@ void TCardEditor::keyPressEvent(QKeyEvent* e) {
 void TCardEditor::ExecutePopupItem(int tag) {
     switch (tag) {
     case 0:
-        if (m_selection.Count() == 1) editObject(*m_selection.Items(0));
+        if (m_selector->Selection.Count() == 1) EditObject(*m_selector->Selection.Items(0));
         return;
+    case 1: return SetDefault();
     case 2: return Cut();
     case 3: return Copy();
     case 4: return Paste();
@@ -651,31 +658,7 @@ void TCardEditor::ExecutePopupItem(int tag) {
     if (tag >= 21 && tag <= 23) return Centering(tag - 20);
 }
 
-QMenu* TCardEditor::BuildPopupMenu(QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("CardEditorPopup"));
-    const TSelectionFacts facts = Facts();
-    auto add = [&](QMenu* into, const TMenuDef& def) {
-        QAction* a = into->addAction(def.Caption);
-        a->setData(def.Tag);
-        if (!def.ShortCut.isEmpty()) a->setShortcut(QKeySequence(def.ShortCut));
-        a->setEnabled(IsPopupItemEnabled(def.Tag, facts));
-        connect(a, &QAction::triggered, this, [this, tag = def.Tag] { ExecutePopupItem(tag); });
-        return a;
-    };
-    for (const TMenuDef& def : PopupMainItems()) {
-        if (def.Tag == 1) continue;  // the object registry's default objects are not offered yet
-        if (def.Tag == 11 || def.Tag == 12) {
-            QMenu* sub = menu->addMenu(def.Caption);
-            sub->menuAction()->setData(def.Tag);
-            sub->setEnabled(IsPopupItemEnabled(def.Tag, facts));
-            for (const TMenuDef& item : def.Tag == 11 ? PopupArrangeItems() : PopupCenteringItems()) add(sub, item);
-        } else {
-            add(menu, def);
-        }
-    }
-    return menu;
-}
+QMenu* TCardEditor::BuildPopupMenu(QWidget* parent) { return m_popup->BuildMenu(parent); }
 
 void TCardEditor::contextMenuEvent(QContextMenuEvent* e) {
     if (m_active || !m_card) return;
@@ -686,18 +669,51 @@ void TCardEditor::contextMenuEvent(QContextMenuEvent* e) {
 
 // Drops ---------------------------------------------------------------------------------------
 
-void TCardEditor::dragEnterEvent(QDragEnterEvent* e) {
-    if (m_card && TOleTransferManager::Available() && OleTransferManager().CanAccept(e->mimeData()))
-        e->acceptProposedAction();
-    else
-        e->ignore();
+bool TCardEditor::acceptsDrag(const QMimeData* data) const {
+    return m_card && TOleTransferManager::Available() && OleTransferManager().CanAccept(data);
 }
 
+// The user is dragging objects of this editor out and back: the move operator follows.
+bool TCardEditor::ownMoveDrag() const { return m_active == &m_move && m_move.DraggingOut; }
+
+void TCardEditor::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
+
 void TCardEditor::dragMoveEvent(QDragMoveEvent* e) {
-    if (m_card && TOleTransferManager::Available() && OleTransferManager().CanAccept(e->mimeData()))
-        e->acceptProposedAction();
-    else
+    const QPoint p = e->position().toPoint();
+    if (ownMoveDrag()) {
+        m_mouse->UpdateAutoScroll(p);
+        m_move.MouseMove(e->modifiers(), p.x(), p.y());
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+        return;
+    }
+    const bool accepted = acceptsDrag(e->mimeData());
+    if (accepted && !m_active) {
+        // The target operator stands for the drag while it is over the editor (auto-scrolling).
+        m_active = &m_target;
+        m_target.MouseDown(Qt::LeftButton, e->modifiers(), p.x(), p.y());
+    }
+    const bool inside = accepted && rect().contains(p) && visibleRegion().contains(p);
+    if (inside != m_dropInside) {
+        m_dropInside = inside;
+        update();
+    }
+    if (accepted) m_mouse->UpdateAutoScroll(p);
+    if (m_dropInside) {
+        e->setDropAction(e->modifiers() & Qt::ShiftModifier ? Qt::MoveAction : Qt::CopyAction);
+        e->accept();
+    } else {
         e->ignore();
+    }
+}
+
+void TCardEditor::dragLeaveEvent(QDragLeaveEvent*) {
+    m_mouse->StopAutoScroll();
+    if (m_active == &m_target) m_active = nullptr;
+    if (m_dropInside) {
+        m_dropInside = false;
+        update();
+    }
 }
 
 // A dropped PNG (or another picture file Qt reads that the picture kinds do not know) becomes an
@@ -717,6 +733,18 @@ TDrawObject* TCardEditor::dropPictureFile(const QMimeData& data) {
 }
 
 void TCardEditor::dropEvent(QDropEvent* e) {
+    m_mouse->StopAutoScroll();
+    m_dropInside = false;
+    if (m_active == &m_target) m_active = nullptr;
+    update();
+    if (ownMoveDrag()) {
+        // Our own objects dropped back: the move operator's release moves them (one step).
+        const QPoint p = e->position().toPoint();
+        if (!m_move.MouseUp(Qt::LeftButton, e->modifiers(), p.x(), p.y())) EndOperation();
+        e->setDropAction(Qt::MoveAction);
+        e->accept();
+        return;
+    }
     // Unless objects are made, the answer is "no action": a source that moves its data keeps it.
     e->setDropAction(Qt::IgnoreAction);
     e->ignore();
@@ -737,4 +765,44 @@ void TCardEditor::dropEvent(QDropEvent* e) {
     e->setDropAction(e->modifiers() & Qt::ShiftModifier ? Qt::MoveAction : Qt::CopyAction);
     e->accept();
     window()->raise();
+}
+
+void TCardEditor::GuidesChanged() {
+    m_guides->RebuildHandles();
+    update();
+    Refresh();
+}
+
+Qt::DropAction TCardEditor::RunDrag(QDrag& drag, bool& droppedOnSelf) {
+    Qt::DropAction result;
+    if (DragRunner) {
+        droppedOnSelf = false;
+        result = DragRunner(drag, droppedOnSelf);
+    } else {
+        result = ICardEditorHost::RunDrag(drag, droppedOnSelf);
+    }
+    // The drag loop took the release: the click state starts afresh.
+    TMouseController::ResetPress();
+    return result;
+}
+
+void TCardEditor::leaveEvent(QEvent* event) {
+    // Leaving the editor with the mouse hides the ruler marker.
+    if (!m_active) HideRulerMarker();
+    TDrawingEditor::leaveEvent(event);
+}
+
+void TCardEditor::FocusKeepingScroll() {
+    const QPoint position = ScrollBox()->ScrollPosition();
+    setFocus(Qt::MouseFocusReason);
+    ScrollBox()->SetScrollPosition(position);
+}
+
+void TCardEditor::FeedbackChanged() {
+    const std::optional<QRect> now = m_active == &m_move ? m_move.FeedbackRect() : std::nullopt;
+    if (now && m_lastFeedback)
+        update(*m_lastFeedback | *now);
+    else
+        update();
+    m_lastFeedback = now;
 }

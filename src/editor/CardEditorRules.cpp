@@ -1,5 +1,7 @@
 #include "editor/CardEditorRules.h"
 
+#include <cmath>
+
 #include "editor/FrameLayout.h"
 
 #include <algorithm>
@@ -205,4 +207,36 @@ bool IsPopupItemEnabled(int tag, const TSelectionFacts& f) {
     case 12: return e.Centering;
     default: return tag >= 13 && tag <= 23;
     }
+}
+
+bool CanSetColor(const TSelectionFacts& facts) { return facts.Count > 0 && facts.Locked < facts.Count; }
+
+QPoint AutoScrollDirection(QPoint p, QSize client) {
+    auto axis = [](int v, int size) { return v < 0 ? -5 : v > size ? 5 : 0; };
+    return QPoint(axis(p.x(), client.width()), axis(p.y(), client.height()));
+}
+
+QPoint AutoScrollStep(QPoint direction, int tickCount) { return direction * ((tickCount + 5) / 5); }
+
+TRulerPress ClassifyRulerPress(QPoint point, QPoint logical, QPoint origin, QPoint extent) {
+    const bool top = point.y() < kRulerBandPixels, left = point.x() < kRulerBandPixels;
+    if (top == left) return TRulerPress::None;  // the corner square, or the scroll box itself
+    const bool insideX = logical.x() >= origin.x() && logical.x() <= extent.x() - origin.x();
+    const bool insideY = logical.y() >= origin.y() && logical.y() <= extent.y() - origin.y();
+    if (!insideX && !insideY) return TRulerPress::None;
+    return top ? TRulerPress::VerticalGuide : TRulerPress::HorizontalGuide;
+}
+
+int32_t GuideValueAt(int pixel, int32_t logicalSize, int32_t deviceSize) {
+    if (deviceSize <= 0) return 0;
+    return static_cast<int32_t>(std::trunc(double(pixel) * logicalSize / deviceSize + 0.5));
+}
+
+bool GuideInside(int32_t value, int32_t origin, int32_t extent) { return value >= origin && value <= extent - origin; }
+
+QRect GuideHandleRect(bool vertical, int position) {
+    const int band = kRulerBandPixels - kGuideHandleSize;
+    const int half = kGuideHandleSize / 2;
+    return vertical ? QRect(position - half, band, kGuideHandleSize, kGuideHandleSize)
+                    : QRect(band, position - half, kGuideHandleSize, kGuideHandleSize);
 }

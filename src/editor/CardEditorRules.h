@@ -75,6 +75,8 @@ struct TEditEnabling {
         UnGrouping;
 };
 TEditEnabling EditEnabling(const TSelectionFacts& facts);
+// The colour grid acts when at least one selected object is not locked.
+bool CanSetColor(const TSelectionFacts& facts);
 
 struct TMenuDef {
     int Tag;
@@ -86,3 +88,33 @@ const std::vector<TMenuDef>& PopupMainItems();
 const std::vector<TMenuDef>& PopupArrangeItems();
 const std::vector<TMenuDef>& PopupCenteringItems();
 bool IsPopupItemEnabled(int tag, const TSelectionFacts& facts);
+
+// ---- the mouse controller's auto-scrolling
+
+// The direction for a point in the scroll box's client coordinates: −5, 0 or 5 per axis (outside
+// the client area on that side).
+QPoint AutoScrollDirection(QPoint point, QSize client);
+// The scroll of one timer tick: ((tick + 5) div 5) × direction, so it speeds up every five ticks.
+QPoint AutoScrollStep(QPoint direction, int tickCount);
+// The timer's first interval, then the interval of every further tick (ms).
+constexpr int kAutoScrollFirstInterval = 400;
+constexpr int kAutoScrollInterval = 100;
+
+// ---- guides dragged out of the rulers
+
+// Ruler bands are this many pixels wide; a guide handle is a 7 × 7 triangle at its inner edge.
+constexpr int kRulerBandPixels = 30;
+constexpr int kGuideHandleSize = 7;
+
+enum class TRulerPress { None, VerticalGuide, HorizontalGuide };
+// A left press on the outer panel at point (its pixels), logical the same point on the plane:
+// the top band starts a vertical guide, the left band a horizontal one; the corner square and a
+// point outside the label area (O..E − O) on both axes start nothing.
+TRulerPress ClassifyRulerPress(QPoint point, QPoint logical, QPoint origin, QPoint extent);
+// A guide's logical value from a plane pixel: trunc(pixel × logical size / device size + 0.5).
+int32_t GuideValueAt(int pixel, int32_t logicalSize, int32_t deviceSize);
+// Within the label area O..E − O.
+bool GuideInside(int32_t value, int32_t origin, int32_t extent);
+// The handle of a guide whose line lies at pixel position on the outer panel (x of a vertical
+// guide, y of a horizontal one): the triangle's 7 × 7 box in the ruler band.
+QRect GuideHandleRect(bool vertical, int position);

@@ -101,6 +101,9 @@ void TDrawScrollBox::scrollContentsBy(int, int) {
 
 bool TDrawScrollBox::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Resize) UpdateRanges();
+    // The inner panel paints itself (the frame colour and the plane's border); the scroll area
+    // would otherwise take its paint events.
+    if (event->type() == QEvent::Paint) return false;
     return QAbstractScrollArea::viewportEvent(event);
 }
 

@@ -101,9 +101,9 @@ public:
     void InvalidateFrame();
     const TFrameLayout& Layout() const { return m_layout; }
     // Paints the rulers and the marker on the outer panel.
-    void DrawRulers(QPainter& painter);
+    virtual void DrawRulers(QPainter& painter);
     // The plane's border on the inner panel.
-    void DrawPlaneBorder(QPainter& painter);
+    virtual void DrawPlaneBorder(QPainter& painter);
     // Places the plane by the layout and the scroll position.
     void PlacePlane();
 

@@ -173,7 +173,7 @@ void TMouseMoveOperator::startDrag() {
     TDrawObjList copies;
     for (TDrawObject* o : Editor->Card()->Objects())
         if (Editor->Selection().Contains(o)) copies.Add(o);
-    drag->setMimeData(MakeObjectsMimeData(copies));
+    drag->setMimeData(MakeObjectsMimeData(copies, Editor->CoordSystem()));
     bool own = false;
     const Qt::DropAction result = Editor->RunDrag(*drag, own);
     if (!own) {
@@ -206,6 +206,14 @@ void TMouseMoveOperator::Cancel() {
     if (!FeedbackShown) return;
     FeedbackShown = false;
     Editor->FeedbackChanged();
+}
+
+std::optional<QRect> TMouseMoveOperator::FeedbackRect() const {
+    if (!FeedbackShown) return QRect();
+    const QPoint corner =
+        Editor->CoordSystem().LogicalToDevice(QPoint(LogicalBox.Left().Value + Delta.x(), LogicalBox.Top().Value + Delta.y()));
+    // The ghosts lie within the moved device box; a few pixels more for pens and rounding.
+    return DeviceBox.ToQRect().translated(corner - QPoint(DeviceBox.Left, DeviceBox.Top)).adjusted(-4, -4, 4, 4);
 }
 
 void TMouseMoveOperator::DrawFeedback(QPainter& painter) {

@@ -19,11 +19,13 @@
 #include "foundation/Geometry.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <Qt>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDrag;
@@ -85,6 +87,9 @@ public:
     virtual bool MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     virtual void Cancel() {}
     virtual void DrawFeedback(QPainter& painter) = 0;
+    // Where the feedback is painted (editor pixels; empty when none shows), or none when the
+    // operator cannot say (the whole editor is repainted then).
+    virtual std::optional<QRect> FeedbackRect() const { return std::nullopt; }
 
 protected:
     // Clamps into the client area and snaps (when Snap).
@@ -109,6 +114,7 @@ public:
     bool MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void Cancel() override;
     void DrawFeedback(QPainter& painter) override;
+    std::optional<QRect> FeedbackRect() const override;
 
 private:
     void startDrag();

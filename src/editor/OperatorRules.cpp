@@ -1,5 +1,7 @@
 #include "editor/OperatorRules.h"
 
+#include "document/transfer/OleTransferManager.h"
+
 #include "document/objects/DrawObjList.h"
 #include "document/objects/DrawObject.h"
 #include "document/objects/SharedImageList.h"
@@ -67,7 +69,9 @@ bool DragOutDeletesSelection(Qt::DropAction result, bool targetIsOwnEditor) {
     return result == Qt::MoveAction && !targetIsOwnEditor;
 }
 
-QMimeData* MakeObjectsMimeData(const TDrawObjList& objects) {
+QMimeData* MakeObjectsMimeData(const TDrawObjList& objects, const TCoordSystem& system) {
+    if (TOleTransferManager::Available() && !objects.IsEmpty())
+        return OleTransferManager().NewSendData(objects, system).release();
     QByteArray bytes;
     {
         BinaryWriter w(&bytes);

@@ -41,8 +41,9 @@ QPoint GroupHandleCenter(const TRect& box, int handle);
 // After a drag of copies ended: the selection is deleted only when another place took a move.
 bool DragOutDeletesSelection(Qt::DropAction result, bool targetIsOwnEditor);
 
-// The private object format of a drag-out (MIME application/x-vdr-cd): a Word count, then each
-// object's record as the document stores it, sharing one image list. Kept in one function so that
-// the transfer module can replace it.
-QMimeData* MakeObjectsMimeData(const TDrawObjList& objects);
+// The data of a drag-out: the transfer manager's send-data object over copies of the objects (the
+// private formats, text and pictures for other programs, rendered when asked for). Without a
+// transfer manager only the private object format (MIME application/x-vdr-cd): a Word count,
+// then each object's record as the document stores it, sharing one image list.
+QMimeData* MakeObjectsMimeData(const TDrawObjList& objects, const TCoordSystem& system);
 inline constexpr char kObjectsMime[] = "application/x-vdr-cd";

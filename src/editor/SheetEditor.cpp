@@ -1,6 +1,10 @@
 #include "editor/SheetEditor.h"
 
+#include "editor/ClipboardTransfer.h"
+
 #include "document/sheet/SheetObject.h"
+#include "document/transfer/OleTransferManager.h"
+#include "foundation/UserPrompt.h"
 #include "graphics/Canvas.h"
 #include "paper/PaperDef.h"
 
@@ -14,6 +18,26 @@
 
 TSheetPlaneMimeData::TSheetPlaneMimeData(TSheetPlane* plane) : m_plane(plane) {
     setData(QString::fromLatin1(kSheetPlaneMime), QByteArray::number(plane ? plane->LabelIndex() : -1));
+    TCardObject* card = plane ? plane->Card() : nullptr;
+    if (!card || !TOleTransferManager::Available()) return;
+    const TDrawObjList objects = card->Objects().View();
+    if (objects.IsEmpty() || objects.Count() > kMaxTransferObjects) return;
+    m_sendData = OleTransferManager().NewSendData(objects, plane->CoordSystem);
+}
+
+TSheetPlaneMimeData::~TSheetPlaneMimeData() = default;
+
+QStringList TSheetPlaneMimeData::formats() const {
+    QStringList list = QMimeData::formats();
+    if (m_sendData) list += m_sendData->formats();
+    return list;
+}
+
+QVariant TSheetPlaneMimeData::retrieveData(const QString& mimeType, QMetaType type) const {
+    if (mimeType == QLatin1String(kSheetPlaneMime) || !m_sendData) return QMimeData::retrieveData(mimeType, type);
+    const QByteArray bytes = m_sendData->RenderFormat(mimeType);
+    if (bytes.isEmpty()) return {};
+    return bytes;
 }
 
 // Planes ---------------------------------------------------------------------------------------
@@ -437,4 +461,44 @@ void TInterfacedSheetEditor::SetEditingUnit(TEditingUnit* unit) {
         SetSheet(unit->Sheet());
         SelectCard(unit->Card());
     }
+}
+
+// Paste onto the current card ------------------------------------------------------------------
+
+bool TSheetEditor::CurrentCardVisibleArea(QPoint& centre, QSize& size) const {
+    if (!m_currentCard) return false;
+    int32_t w = 0, h = 0;
+    m_currentCard->GetDrawingSize(w, h);
+    centre = QPoint(w / 2, h / 2);
+    size = QSize(w, h);
+    const std::vector<TSheetPlane*> planes = PlanesOf(m_currentCard);
+    if (planes.empty()) return true;
+    const TSheetPlane& plane = *planes.front();
+    if (!plane.isVisible() || plane.CoordSystem.DeviceWidth <= 0 || plane.CoordSystem.DeviceHeight <= 0) return true;
+    // The plane's pixels the scroll box shows, then the drawing area's device pixels (its corner
+    // lies at Origin's top-left in the plane).
+    const QRect shown = plane.visibleRegion().boundingRect() & plane.rect();
+    if (shown.isEmpty()) return true;
+    const QPoint corner(plane.Origin.Left, plane.Origin.Top);
+    const QPoint a = plane.CoordSystem.DeviceToLogical(shown.topLeft() - corner);
+    const QPoint b = plane.CoordSystem.DeviceToLogical(shown.topLeft() + QPoint(shown.width(), shown.height()) - corner);
+    const QRect logical = QRect(a, b - QPoint(1, 1)) & QRect(0, 0, w, h);
+    if (logical.isEmpty()) return true;
+    centre = QPoint(logical.left() + logical.width() / 2, logical.top() + logical.height() / 2);
+    size = logical.size();
+    return true;
+}
+
+TDrawObjList TSheetEditor::Paste() {
+    QPoint centre;
+    QSize size;
+    if (!CurrentCardVisibleArea(centre, size)) return {};
+    return PasteOnCard(*m_currentCard, centre, size, UserPrompt());
+}
+
+TDrawObjList TSheetEditor::PasteSpecial() {
+    QPoint centre;
+    QSize size;
+    if (!CurrentCardVisibleArea(centre, size)) return {};
+    return PasteSpecialOnCard(*m_currentCard, centre, size, this, UserPrompt());
 }

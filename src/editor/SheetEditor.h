@@ -29,15 +29,26 @@ class TSheetPlane;
 // The private format of a label dragged within the sheet view.
 inline constexpr char kSheetPlaneMime[] = "application/x-moribantera-sheet-plane";
 
-// Carries the dragged plane; only a drag started in this process has one.
+class TSendDataObject;
+
+// Carries the dragged plane (only a drag started in this process has one) and, when the card has
+// objects and the transfer manager is set up, a send-data object over copies of them, so that a
+// label dropped on another program gives its picture and our private formats.
 class TSheetPlaneMimeData : public QMimeData {
     Q_OBJECT
 public:
     explicit TSheetPlaneMimeData(TSheetPlane* plane);
+    ~TSheetPlaneMimeData() override;
     TSheetPlane* Plane() const { return m_plane; }
+    const TSendDataObject* SendData() const { return m_sendData.get(); }
+    QStringList formats() const override;
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
     QPointer<TSheetPlane> m_plane;
+    std::unique_ptr<TSendDataObject> m_sendData;
 };
 
 class TSheetPlane : public QWidget {
@@ -125,6 +136,14 @@ public:
     // The card list shown.
     TCardObjList* ShownCards() const;
     void SelectCard(TCardObject* card);
+    // The part of the current card the view shows, in the card's hundredths of a millimetre
+    // (centre and size): the visible part of its first plane, or the whole card when none of it
+    // is visible. False without a current card.
+    bool CurrentCardVisibleArea(QPoint& centre, QSize& size) const;
+    // Paste and paste special onto the current card, centred in its visible area (one undoable
+    // step); the placed objects, none without a current card or clipboard data.
+    TDrawObjList Paste();
+    TDrawObjList PasteSpecial();
     // Each frees the previous module and tells the new one its editor.
     void SetPainter(std::unique_ptr<TSheetEdPainter> painter);
     void SetDragDropper(std::unique_ptr<TSheetEdDragDropper> dropper);

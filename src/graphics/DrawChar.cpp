@@ -511,7 +511,7 @@ private:
 };
 
 TGlyphImageCache& GlyphImages() {
-    static TGlyphImageCache cache;
+    thread_local TGlyphImageCache cache;  // keyed by the thread's own faces
     return cache;
 }
 
@@ -522,7 +522,7 @@ TTextLayout LayoutCharDrawing(const TCharDrawing& drawing, const TTextFrame& fra
 }
 
 ITextMeasurer& FontTextMeasurer() {
-    static TFontTextMeasurer measurer;
+    thread_local TFontTextMeasurer measurer;
     return measurer;
 }
 

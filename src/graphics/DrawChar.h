@@ -113,6 +113,7 @@ public:
     // out. The element owns drawing.
     TDrawCharElement(const TFloatRect& box, const TFloatRect& textArea, std::unique_ptr<TCharDrawing> drawing);
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
 
     TFloatRect textArea;
     std::unique_ptr<TCharDrawing> drawing;

@@ -1,5 +1,7 @@
 #include "graphics/FontAlias.h"
 
+#include <mutex>
+
 #include <QFont>
 
 const std::vector<TFontAlias>& FontAliasTable() {
@@ -30,8 +32,8 @@ QString ResolveFontFamily(const QString& name) {
 }
 
 void SetUpFonts() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    for (const TFontAlias& a : FontAliasTable()) QFont::insertSubstitution(a.Name, a.Family);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const TFontAlias& a : FontAliasTable()) QFont::insertSubstitution(a.Name, a.Family);
+    });
 }

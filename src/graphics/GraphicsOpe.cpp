@@ -175,7 +175,9 @@ void TPushClipRecord::play(TRecorderContext& context) { context.pushClipRgn(Rect
 void TPopClipRecord::play(TRecorderContext& context) { context.popClipRgn(); }
 
 void TGraphicsRecorder::addElement(std::unique_ptr<TGraphicsElement> element) {
-    if (element) records.push_back(std::make_unique<TGraphicsRecord>(std::move(element)));
+    if (!element) return;
+    anyThread = anyThread && element->PlaysOnAnyThread();
+    records.push_back(std::make_unique<TGraphicsRecord>(std::move(element)));
 }
 
 void TGraphicsRecorder::pushClipArea(const TFloatRect& area) { records.push_back(std::make_unique<TPushClipRecord>(area)); }

@@ -34,6 +34,12 @@ public:
     virtual void drawOn(IGraphicsContext& context);
     // The millimetre rectangle the element covers. The base throws "<class> getDrawingBox".
     virtual void getDrawingBox(TFloatRect& box) const;
+    // True when drawOn touches nothing that other elements or threads share (only its own
+    // fields and the calling thread's font caches), so that a recording holding only such
+    // elements can be played on another thread while other recordings play elsewhere (one
+    // recording on one thread at a time). Pictures (shared decoded images) answer false, as
+    // does every element that does not say otherwise.
+    virtual bool PlaysOnAnyThread() const { return false; }
 };
 
 // An element defined by one millimetre rectangle.
@@ -188,6 +194,9 @@ public:
     virtual ~IGraphicsPlayback() = default;
     // clipRect (may be null): the device area to paint; elements wholly outside it are skipped.
     virtual void playBack(TCanvas& canvas, TDeviceScale scale, const TRect* clipRect, TFloatPoint offset) = 0;
+    // Whether the playback may run on a thread other than the one that recorded it, while
+    // other recordings play elsewhere (see TGraphicsElement::PlaysOnAnyThread).
+    virtual bool PlaysOnAnyThread() const { return false; }
 };
 
 // One record of a recording.
@@ -231,11 +240,14 @@ public:
     // "ClipStack empty") after the canvas's clip was put back.
     void playBack(TCanvas& canvas, TDeviceScale scale, const TRect* clipRect, TFloatPoint offset) override;
 
+    bool PlaysOnAnyThread() const override { return anyThread; }
+
     bool IsEmpty() const { return records.empty(); }
     size_t RecordCount() const { return records.size(); }
 
 private:
     std::vector<std::unique_ptr<TRecorderElement>> records;
+    bool anyThread = true;
 };
 
 // Whether a device box (a figure's extent, possibly of zero width or height) meets a clip

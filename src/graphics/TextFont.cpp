@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -304,12 +305,38 @@ uint32_t TTextFace::VerticalGlyph(char16_t c) {
     return it == m_vertical.end() ? 0 : it->second;
 }
 
+namespace {
+
+// The derived fonts registered with the font database, by family: registered once for the
+// process (each thread that draws text has faces of its own, all over the same font data).
+std::mutex g_derivedMutex;
+std::map<QString, bool> g_derivedRegistered;
+
+}  // namespace
+
 QRawFont TTextFace::DerivedFont(bool vertical) {
     const int k = vertical ? 1 : 0;
     if (m_derivedTried[k]) return m_derived[k];
     m_derivedTried[k] = true;
     if (vertical && !m_verticalMapBuilt) BuildVerticalMap();
+    const QString family = m_family + kDerivedSuffix[k];
+    {
+        std::lock_guard lock(g_derivedMutex);
+        auto known = g_derivedRegistered.find(family);
+        if (known == g_derivedRegistered.end()) known = g_derivedRegistered.emplace(family, registerDerived(vertical, family)).first;
+        if (!known->second) return m_derived[k];
+    }
+    QFont font(family);
+    font.setPixelSize(100);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setKerning(false);
+    QRawFont raw = QRawFont::fromFont(font);
+    if (raw.isValid() && raw.familyName() == family) m_derived[k] = raw;
+    return m_derived[k];
+}
 
+bool TTextFace::registerDerived(bool vertical, const QString& family) {
     std::map<uint32_t, uint32_t> cmap;
     hb_set_t* unicodes = hb_set_create();
     hb_face_collect_unicodes(m_hbFace, unicodes);
@@ -337,21 +364,12 @@ QRawFont TTextFace::DerivedFont(bool vertical) {
     QString postscript = PostScriptName(m_raw);
     if (postscript.isEmpty()) postscript = QString(m_family).remove(QLatin1Char(' '));
     if (vertical) postscript += QStringLiteral("-Vert");
-    const QString family = m_family + kDerivedSuffix[k];
     const QByteArray bytes = FontDataWithCmap(m_raw, cmap, family, postscript);
 
     // Registered with the font database (not only loaded as a raw font), so that PDF output
     // embeds it as text with its character map.
     const int id = QFontDatabase::addApplicationFontFromData(bytes);
-    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(family)) return m_derived[k];
-    QFont font(family);
-    font.setPixelSize(100);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    font.setKerning(false);
-    QRawFont raw = QRawFont::fromFont(font);
-    if (raw.isValid() && raw.familyName() == family) m_derived[k] = raw;
-    return m_derived[k];
+    return id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(family);
 }
 
 QRawFont TTextFace::DrawingFont(bool vertical, qreal pixelSize) {
@@ -422,7 +440,9 @@ struct TFaceCache {
 };
 
 TFaceCache& Cache() {
-    static TFaceCache cache;
+    // Per thread: faces, their sized fonts and the glyph tables are built and used by one
+    // thread only (pages may be drawn on several threads at once).
+    thread_local TFaceCache cache;
     return cache;
 }
 
@@ -443,7 +463,7 @@ TTextFace* FaceForFamily(const QString& family) {
 }
 
 bool IsInstalled(const QString& family) {
-    static QHash<QString, bool> known;
+    thread_local QHash<QString, bool> known;
     auto it = known.find(family.toLower());
     if (it != known.end()) return *it;
     bool found = false;

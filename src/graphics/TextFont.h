@@ -68,6 +68,8 @@ private:
     TTextFace() = default;
     void BuildVerticalMap();
     QRawFont DerivedFont(bool vertical);
+    // Builds the derived copy's font data and registers it as family; false when it failed.
+    bool registerDerived(bool vertical, const QString& family);
 
     QRawFont m_raw;
     QString m_family;

@@ -192,6 +192,46 @@ QString digitsToKanji(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+// The value of a kanji numeral ("三" 3, "十" 10, "二十三" 23, "百五" 105, "二〇五" 205); -1 when
+// the text is none.
+int KanjiNumeralValue(QStringView text) {
+    static constexpr char16_t kDigits[] = u"〇一二三四五六七八九";
+    auto digit = [](QChar c) {
+        for (int d = 0; d < 10; ++d)
+            if (c == QChar(kDigits[d])) return d;
+        return -1;
+    };
+    if (text.isEmpty()) return -1;
+    if (!text.contains(u'十') && !text.contains(u'百') && !text.contains(u'千')) {
+        int value = 0;
+        for (QChar c : text) {
+            const int d = digit(c);
+            if (d < 0 || value > 99999) return -1;
+            value = value * 10 + d;
+        }
+        return value;
+    }
+    int value = 0, pending = -1;
+    for (QChar c : text) {
+        const int unit = c == u'十' ? 10 : c == u'百' ? 100 : c == u'千' ? 1000 : 0;
+        if (unit == 0) {
+            const int d = digit(c);
+            if (d < 0 || pending >= 0) return -1;
+            pending = d;
+        } else {
+            value += (pending < 0 ? 1 : pending) * unit;
+            pending = -1;
+        }
+    }
+    return value + (pending < 0 ? 0 : pending);
+}
+
+bool IsKanjiNumeral(QChar c) { return QStringView(u"〇一二三四五六七八九十百千").contains(c); }
+
+}  // namespace
+
 namespace yubin {
 
 QString Trim(const QString& text) {
@@ -215,7 +255,20 @@ QString NumeralsToDigits(const QString& text, bool appendComma) {
     static constexpr QStringView kTo = u"1234567890123456789012345";
     QString out;
     out.reserve(text.size() + 1);
-    for (QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        // A kanji number written with 十, 百 or 千 is its value ("十" 10, "二十三" 23).
+        if (IsKanjiNumeral(ch)) {
+            qsizetype j = i;
+            while (j < text.size() && IsKanjiNumeral(text.at(j))) ++j;
+            const QStringView run = QStringView(text).mid(i, j - i);
+            const int value = KanjiNumeralValue(run);
+            if (value >= 0 && (run.contains(u'十') || run.contains(u'百') || run.contains(u'千'))) {
+                out += QString::number(value);
+                i = j - 1;
+                continue;
+            }
+        }
         if (const qsizetype k = kFrom.indexOf(ch); k >= 0) out += kTo.at(k);
         else if (ch == u'、' || ch == u'，') out += u',';
         else if (ch == u' ' || ch == u'　') continue;
@@ -467,8 +520,40 @@ QString TYubin7::FindZip7(const QString& address, const QString& code, TFound* f
     return findTown(f.Todoufuken, f.Shikucyouson, f.Rest);
 }
 
+namespace {
+
+
+// Kanji numerals of block and house numbers become digits: a run followed by 丁目, 番地, 番 (not
+// 番町), 号 or 地割, a run followed by の, ノ or "-" and another number, and a last run after
+// one of those. Numerals that belong to names stay (六本木, 四番町, 八丁堀).
+QString KanjiBlockNumbers(const QString& r) {
+    QString out;
+    for (qsizetype i = 0; i < r.size();) {
+        if (!IsKanjiNumeral(r.at(i))) {
+            out += r.at(i++);
+            continue;
+        }
+        qsizetype j = i;
+        while (j < r.size() && IsKanjiNumeral(r.at(j))) ++j;
+        const QStringView run = QStringView(r).mid(i, j - i);
+        const QStringView after = QStringView(r).mid(j);
+        const QChar before = i > 0 ? r.at(i - 1) : QChar();
+        const auto numberAt = [&](qsizetype k) { return k < r.size() && (IsDigit(r.at(k)) || IsKanjiNumeral(r.at(k))); };
+        bool block = after.startsWith(u"丁目") || after.startsWith(u"番地") || after.startsWith(u"号") ||
+                     after.startsWith(u"地割") || (after.startsWith(u"番") && !after.startsWith(u"番町"));
+        if (!block && !after.isEmpty() && QStringView(u"のノ-").contains(after.front())) block = numberAt(j + 1);
+        if (!block && after.isEmpty()) block = QStringView(u"のノ-番号目").contains(before) || IsDigit(before);
+        const int value = block ? KanjiNumeralValue(run) : -1;
+        out += value >= 0 ? QString::number(value) : run.toString();
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
 QString TYubin7::AddressNumber(const QString& rest) {
-    const QString r = yubin::RemoveChars(ToHalfWidth(rest), u"&/・･,､、 ");
+    const QString r = KanjiBlockNumbers(yubin::RemoveChars(ToHalfWidth(rest), u"&/・･,､、 "));
     QString out;
     QString pending;
     auto isLetter = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; };

@@ -61,6 +61,8 @@ public:
     // all digits is no code.
     static QString NormalizeCode(const QString& code);
     // The address indication number of the text after the city (or of the whole address).
+    // Kanji numerals of block and house numbers count as digits (三丁目五番十号 → 3-5-10); those
+    // of names do not (六本木, 四番町, 八丁堀).
     static QString AddressNumber(const QString& rest);
 
 private:

@@ -9,12 +9,24 @@
 
 #include <cmath>
 
-TPdfPrinterDevice::TPdfPrinterDevice(const QString& fileName, QSizeF paperMm, int dpi)
-    : m_fileName(fileName), m_paperMm(paperMm), m_dpi(dpi) {
-    // QPdfWriter lays pages out in points (1/72 inch = 25.4 mm ÷ 72).
-    m_pixels = QSize(static_cast<int>(std::nearbyint(paperMm.width() / 25.4 * dpi)),
-                     static_cast<int>(std::nearbyint(paperMm.height() / 25.4 * dpi)));
+void SetUpPdfWriter(QPdfWriter& writer, const QString& title, QSizeF paperMm, int dpi) {
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral(u"モリバンテラ２"));
+    writer.setResolution(dpi);
+    writer.setPageLayout(QPageLayout(QPageSize(paperMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 }
+
+QSize PdfPagePixels(QSizeF paperMm, int dpi) {
+    return QSize(static_cast<int>(std::nearbyint(paperMm.width() / 25.4 * dpi)),
+                 static_cast<int>(std::nearbyint(paperMm.height() / 25.4 * dpi)));
+}
+
+QSize PdfPaperTenths(QSizeF paperMm) {
+    return QSize(static_cast<int>(std::nearbyint(paperMm.width() * 10)), static_cast<int>(std::nearbyint(paperMm.height() * 10)));
+}
+
+TPdfPrinterDevice::TPdfPrinterDevice(const QString& fileName, QSizeF paperMm, int dpi)
+    : m_fileName(fileName), m_paperMm(paperMm), m_dpi(dpi), m_pixels(PdfPagePixels(paperMm, dpi)) {}
 
 TPdfPrinterDevice::~TPdfPrinterDevice() {
     // Not finished: the old file stays.
@@ -26,9 +38,7 @@ TPdfPrinterDevice::~TPdfPrinterDevice() {
     m_file.reset();
 }
 
-QSize TPdfPrinterDevice::PaperSizeTenths() const {
-    return QSize(static_cast<int>(std::nearbyint(m_paperMm.width() * 10)), static_cast<int>(std::nearbyint(m_paperMm.height() * 10)));
-}
+QSize TPdfPrinterDevice::PaperSizeTenths() const { return PdfPaperTenths(m_paperMm); }
 
 void TPdfPrinterDevice::fail() const {
     throw Exception(QStringLiteral(u"ファイル %1 を書き込めません").arg(m_fileName) + QLatin1Char('\r') +
@@ -41,10 +51,7 @@ void TPdfPrinterDevice::BeginDoc() {
         m_file = std::make_unique<TSafeSaveFile>(m_fileName);
         if (!m_file->Open()) fail();
         m_writer = std::make_unique<QPdfWriter>(m_file.get());
-        m_writer->setTitle(m_title);
-        m_writer->setCreator(QStringLiteral(u"モリバンテラ２"));
-        m_writer->setResolution(m_dpi);
-        m_writer->setPageLayout(QPageLayout(QPageSize(m_paperMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        SetUpPdfWriter(*m_writer, m_title, m_paperMm, m_dpi);
     }
     // The first page of this job begins when something is drawn on it.
     m_open = true;

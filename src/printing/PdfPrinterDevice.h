@@ -16,6 +16,14 @@
 class QPainter;
 class QPdfWriter;
 
+// What every PDF file of ours shares: the page of paperMm (no margins), the drawing
+// resolution, the title and the creator.
+void SetUpPdfWriter(QPdfWriter& writer, const QString& title, QSizeF paperMm, int dpi);
+// The page in device pixels at dpi (QPdfWriter lays pages out in points of 25.4 mm ÷ 72).
+QSize PdfPagePixels(QSizeF paperMm, int dpi);
+// The page in tenths of a millimetre.
+QSize PdfPaperTenths(QSizeF paperMm);
+
 class TPdfPrinterDevice : public IPrinterDevice {
 public:
     // paperMm: the page size (as the paper lies in the printer); dpi: the drawing resolution.

@@ -168,7 +168,7 @@ void TPrintCommander::printPage(int p, int side) {
     DoProgress(pagesDone, totalPages);
     document->SetCurrentPage(p - 1);
     const std::shared_ptr<IGraphicsPlayback> page = document->GetPage(side);
-    if (page) strategy->PrintPage(*page);
+    if (page) strategy->PrintShared(page);
     pagesDone += pageWeight;
     DoProgress(pagesDone, totalPages);
 }

@@ -5,6 +5,7 @@
 // raster fake (RecordingPrinterDevice).
 
 #include "graphics/Canvas.h"
+#include "graphics/GraphicsOpe.h"
 
 #include <QImage>
 #include <QPoint>
@@ -47,4 +48,10 @@ public:
     // Puts a bitmap onto the current page at (x, y) of the printable area, one image pixel
     // per device pixel.
     virtual void DrawImage(int x, int y, const QImage& image) = 0;
+    // Plays a page's recording onto the current page (device pixels per inch, offset in
+    // millimetres). By default at once on Canvas(); a device may keep the recording and play
+    // it later, on another thread.
+    virtual void PlayPage(const std::shared_ptr<IGraphicsPlayback>& page, TDeviceScale scale, TFloatPoint offset) {
+        page->playBack(Canvas(), scale, nullptr, offset);
+    }
 };

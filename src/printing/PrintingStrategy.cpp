@@ -120,6 +120,11 @@ void TNormalPrintingStrategy::PrintPage(IGraphicsPlayback& page) {
     page.playBack(printer.Canvas(), TDeviceScale{r, r}, nullptr, origin);
 }
 
+void TNormalPrintingStrategy::PrintShared(const std::shared_ptr<IGraphicsPlayback>& page) {
+    const float r = static_cast<float>(resolution);
+    printer.PlayPage(page, TDeviceScale{r, r}, origin);
+}
+
 TBitmapPrintingStrategy::TBitmapPrintingStrategy(TPrintCommander& commander, TFloatPoint adjustment)
     : TPrintingStrategy(commander, adjustment) {
     // A paper the printer does not list has no size of its own: the page rectangle gives it.

@@ -52,6 +52,9 @@ public:
     TPrintingStrategy& operator=(const TPrintingStrategy&) = delete;
 
     virtual void PrintPage(IGraphicsPlayback& page) = 0;
+    // The commander's call: PrintPage, unless the strategy hands the recording to the printer
+    // whole (the normal strategy).
+    virtual void PrintShared(const std::shared_ptr<IGraphicsPlayback>& page) { PrintPage(*page); }
 
     int resolution;      // the smaller of the printer's two resolutions
     TFloatPoint origin;  // millimetres
@@ -65,6 +68,7 @@ class TNormalPrintingStrategy : public TPrintingStrategy {
 public:
     using TPrintingStrategy::TPrintingStrategy;
     void PrintPage(IGraphicsPlayback& page) override;
+    void PrintShared(const std::shared_ptr<IGraphicsPlayback>& page) override;
 };
 
 class TBitmapPrintingStrategy : public TPrintingStrategy {

@@ -8,10 +8,15 @@
 #include "document/sheet/SheetObject.h"
 #include "edition/AlignmentPrint.h"
 #include "edition/PrintDlgLogic.h"
+#include "foundation/Environ.h"
 #include "paper/PaperDef.h"
 #include "printing/PrinterControl.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -234,4 +239,42 @@ TEST_F(PrintDlgLogicTest, TheAlignmentPrintDrawsEveryLabelsOutlineCornerCrossesA
     EXPECT_TRUE(dark(101, 1.5));
     EXPECT_TRUE(dark(3, 150)) << "left scale";
     EXPECT_FALSE(TAlignmentPrintDocument::Explanation().isEmpty());
+}
+
+TEST_F(PrintDlgLogicTest, ThePdfChoiceAndItsFileAreRememberedBetweenOpenings) {
+    MakeSheet(4, 3, false);
+    TPrinterControl control(System, Prompt);
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(u"settings.ini"_s);
+    const QString pdf = dir.filePath(u"宛名.pdf"_s);
+    const auto open = [&](const std::function<void(TPrintDlgLogic&)>& step, bool ok) {
+        TEnviron env(settings);
+        TEnviron* previous = SetEnviron(&env);
+        TPrintDlgLogic logic(Sheet, &control, Prompt);
+        logic.Setup();
+        step(logic);
+        logic.Finish(ok);
+        SetEnviron(previous);
+    };
+    open([](TPrintDlgLogic& logic) { EXPECT_FALSE(logic.ToFile()); }, false);
+    open([&](TPrintDlgLogic& logic) {
+        logic.Choose(static_cast<int>(logic.PrinterChoices().size()) - 1);
+        logic.FileName = pdf;
+    }, true);
+    open([&](TPrintDlgLogic& logic) {
+        EXPECT_TRUE(logic.ToFile());
+        EXPECT_EQ(logic.FileName, pdf);
+        EXPECT_EQ(logic.CurrentChoice(), 2);
+        logic.Choose(1);  // a printer, then Cancel: nothing remembered
+    }, false);
+    open([&](TPrintDlgLogic& logic) {
+        EXPECT_TRUE(logic.ToFile());
+        logic.Choose(1);
+    }, true);
+    open([&](TPrintDlgLogic& logic) {
+        EXPECT_FALSE(logic.ToFile());
+        EXPECT_EQ(logic.CurrentChoice(), 1);
+        EXPECT_EQ(logic.FileName, pdf) << "the file name stays for the next time the file is chosen";
+    }, false);
+    EXPECT_TRUE(Prompt.Log().empty());
 }

@@ -122,6 +122,26 @@ TEST_F(PrintDocumentTest, AnOldRecordingIsDroppedBeyondTheCacheLimit) {
     EXPECT_EQ(document.RecordingsMade(), 4);
 }
 
+TEST_F(PrintDocumentTest, ALongJobKeepsOnlyAFewRecordingsAndRecordsEachCopyAgain) {
+    TPrintingInfo& info = Sheet.PrintingInfo;
+    info.repeatCount = 20;  // twenty pages
+    info.copies = 2;
+    info.collate = true;
+    info.sides = 1;
+    TPrintDocument document(Sheet);
+    std::vector<std::weak_ptr<IGraphicsPlayback>> handedOut;
+    size_t mostAlive = 0;
+    // Only the commander's own reference and the document's cache keep a page alive.
+    for (int copy = 0; copy < info.copies; ++copy)
+        for (int page = 0; page < document.GetPageCount(); ++page) {
+            document.SetCurrentPage(page);
+            handedOut.push_back(document.GetPage(0));
+            mostAlive = std::max<size_t>(mostAlive, std::count_if(handedOut.begin(), handedOut.end(), [](const auto& w) { return !w.expired(); }));
+        }
+    EXPECT_LE(mostAlive, document.CacheLimit);
+    EXPECT_EQ(document.RecordingsMade(), 40) << "the second copy is recorded again";
+}
+
 TEST(SheetPrintPageCountTest, PagesFromItemsRepetitionsAndLabels) {
     RegisterPaperKinds();
     struct Case {

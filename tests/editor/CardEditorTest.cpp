@@ -4,10 +4,12 @@
 #include "editor/CardEditor.h"
 #include "editor/ClipboardTransfer.h"
 #include "editor/MouseController.h"
+#include "SheetViewKit.h"
 #include "editor/PopupRichEdit.h"
 
 #include "common/ScriptedPrompt.h"
 #include "document/objects/DrawCharacter.h"
+#include "document/objects/DrawEllipse.h"
 #include "document/objects/DrawGroup.h"
 #include "document/objects/DrawIllust.h"
 #include "document/objects/DrawLine.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QDropEvent>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -64,13 +67,7 @@ protected:
         TMouseController::InstallClock(&Clock);
         TMouseController::ResetPress();
         QGuiApplication::clipboard()->clear();
-        auto paper = std::make_unique<TFixedPaperType>();
-        paper->Name = QStringLiteral("one");
-        paper->Size = TCoordPoint(21000, 29700);
-        paper->LabelSize = TCoordPoint(9000, 5000);
-        paper->Rows = paper->Columns = 1;
-        Sheet = SheetManager().NewSheet();
-        Sheet->SetPaper(std::move(paper), true, false, false);
+        Sheet = OneLabelSheet(TCoordPoint(9000, 5000));
         Card = &Sheet->FrontCards().Items(0);
         Editor = std::make_unique<TCardEditor>();
         Editor->OuterPanel()->resize(1100, 760);
@@ -269,6 +266,199 @@ TEST_F(CardEditorSession, DeleteAndCommandsThatNeedASelection) {
     // Centred to the unit (div truncates an odd remainder).
     EXPECT_NEAR(box.Left().Value + box.Right().Value, 9000, 1);
     EXPECT_NEAR(box.Top().Value + box.Bottom().Value, 5000, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CardEditorSession, ObjectsDraggedWithinTheEditorMoveAndDraggedOutOfferTheSendData) {
+    Editor->SetDrawMode(2);
+    Drag(Device(1000, 1000), Device(3000, 2000));
+    ASSERT_EQ(Count(), 1);
+    TDrawObject* rect = Card->Objects().Items(0);
+    Card->History().Clear();
+
+    // The drag loop over the editor: the move operator follows, the drop moves the original.
+    QStringList offered;
+    const QPoint from = Device(2000, 1500), to = Device(4000, 2500);
+    Editor->DragRunner = [&](QDrag& drag, bool& droppedOnSelf) {
+        offered = drag.mimeData()->formats();
+        QDragEnterEvent enter(from, Qt::CopyAction | Qt::MoveAction, drag.mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(Editor.get(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = from + (to - from) * i / 4;
+            QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, drag.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(Editor.get(), &move);
+            EXPECT_TRUE(move.isAccepted());
+            EXPECT_EQ(move.dropAction(), Qt::MoveAction);
+        }
+        QDropEvent drop(QPointF(to), Qt::CopyAction | Qt::MoveAction, drag.mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(Editor.get(), &drop);
+        droppedOnSelf = true;
+        return drop.dropAction();
+    };
+    QTest::mousePress(Editor.get(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Editor.get(), from + QPoint(2, 2));
+    QTest::mouseMove(Editor.get(), from + QPoint(6, 6));
+    ASSERT_EQ(Count(), 1) << "moved, not copied";
+    EXPECT_EQ(Card->Objects().Items(0), rect);
+    EXPECT_NEAR(BoxOf(rect).Left().Value, 3000, 20);
+    EXPECT_NEAR(BoxOf(rect).Top().Value, 2000, 20);
+    EXPECT_EQ(Editor->ActiveOperator(), nullptr);
+    // What another program gets: our private formats, text-free shapes as pictures.
+    EXPECT_TRUE(offered.contains(QStringLiteral("application/x-vdr-cf"))) << offered.join(u' ').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("application/x-vdr-cd")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("image/png")));
+    Card->History().Undo();
+    EXPECT_NEAR(BoxOf(rect).Left().Value, 1000, 20) << "one undo step";
+
+    // A later click still works (the drag loop took the release).
+    QTest::mouseRelease(Editor.get(), Qt::LeftButton, {}, to);
+    Editor->ClearSelection();
+    Click(Device(2000, 1500));
+    EXPECT_EQ(Editor->Selection().Count(), 1);
+}
+
+TEST_F(CardEditorSession, ColourGridDefaultsAndFeedbackOfADragFromOutside) {
+    Editor->SetDrawMode(2);
+    Drag(Device(1000, 1000), Device(3000, 2000));
+    Editor->SetDrawMode(2);
+    Drag(Device(4000, 1000), Device(6000, 2000));
+    ASSERT_EQ(Count(), 2);
+    auto* a = dynamic_cast<TDrawRectangle*>(Card->Objects().Items(0));
+    auto* b = dynamic_cast<TDrawRectangle*>(Card->Objects().Items(1));
+    Editor->SelectAll();
+    Editor->Lock();
+    Editor->RemoveSelection(b);
+    Editor->Unlock();  // a unlocked, b locked
+    Editor->SelectAll();
+    const TColor oldB = b->FillProperty().Color;
+    Editor->SetColor(0x0000FF, 0);
+    EXPECT_EQ(a->FillProperty().Color, 0x0000FFu);
+    EXPECT_EQ(b->FillProperty().Color, oldB) << "a locked object keeps its colour";
+    Editor->SetColor(0x00FF00, 1);
+    EXPECT_EQ(a->LineProperty().Color, 0x00FF00u);
+    Editor->Undo();
+    EXPECT_NE(a->LineProperty().Color, 0x00FF00u);
+    EXPECT_EQ(a->FillProperty().Color, 0x0000FFu) << "each colour change is its own step";
+
+    // 既定値に設定 from the popup: new rectangles take the selected one's style.
+    Editor->ClearSelection();
+    Editor->AddSelection(a);
+    ASSERT_TRUE(IsPopupItemEnabled(1, Editor->Facts()));
+    Editor->ExecutePopupItem(1);
+    Editor->SetDrawMode(2);
+    Drag(Device(1000, 3000), Device(3000, 4500));
+    ASSERT_EQ(Count(), 3);
+    TDrawRectangle* made = nullptr;
+    for (TDrawObject* o : Card->Objects())
+        if (o != a && o != b) made = dynamic_cast<TDrawRectangle*>(o);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->FillProperty().Color, 0x0000FFu);
+
+    // Text dragged in from outside shows the drop feedback while over the plane.
+    QMimeData text;
+    text.setText(QStringLiteral(u"山田太郎"));
+    QDragEnterEvent enter(Device(5000, 3000), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(Editor.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(Editor->DropFeedbackShown());
+    if (const char* dir = std::getenv("MB_SCREENSHOT_DIR"))
+        Editor->OuterPanel()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/card-editor-drop.png"));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(Editor.get(), &leave);
+    EXPECT_FALSE(Editor->DropFeedbackShown());
+    EXPECT_EQ(Editor->ActiveOperator(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Modules that record what the editor asks of them.
+struct TRecordingPainter : TCardEdPainter {
+    int* Paints;
+    std::vector<TCardEditor*>* Editors;
+    TRecordingPainter(int* paints, std::vector<TCardEditor*>* editors) : Paints(paints), Editors(editors) {}
+    void SetEditor(TCardEditor* e) override {
+        Editors->push_back(e);
+        TCardEdPainter::SetEditor(e);
+    }
+    void Paint(QPainter& painter, const QRect& update, const TDrawingContext& context) override {
+        ++*Paints;
+        TCardEdPainter::Paint(painter, update, context);
+    }
+};
+
+struct TOneToolModes : TCardEdDrawModes {
+    const std::vector<TDrawModeDef>& Modes() const override {
+        static const std::vector<TDrawModeDef> modes{DefaultDrawModes()[3]};  // ellipses only
+        return modes;
+    }
+};
+
+struct TRecordingPopup : TCardEdPopupMenu {
+    std::vector<int>* Executed;
+    explicit TRecordingPopup(std::vector<int>* executed) : Executed(executed) {}
+    void ExecuteItem(int tag) override { Executed->push_back(tag); }
+};
+
+TEST_F(CardEditorSession, ModulesAreReplaceableAndHearTheirEditor) {
+    int paints = 0, otherPaints = 0;
+    std::vector<TCardEditor*> editors, otherEditors;
+    Editor->SetPainter(std::make_unique<TRecordingPainter>(&paints, &editors));
+    Editor->repaint();
+    EXPECT_GT(paints, 0);
+    Editor->SetPainter(std::make_unique<TRecordingPainter>(&otherPaints, &otherEditors));
+    // The first painter was told its editor, then that it had none before it went.
+    EXPECT_EQ(editors, (std::vector<TCardEditor*>{Editor.get(), nullptr}));
+    const int before = paints;
+    Editor->repaint();
+    EXPECT_EQ(paints, before);
+    EXPECT_GT(otherPaints, 0);
+
+    // Another tool table: mode 0 is now the ellipse.
+    Editor->SetDrawModes(std::make_unique<TOneToolModes>());
+    Editor->SetDrawMode(0);
+    Drag(Device(1000, 1000), Device(3000, 2500));
+    ASSERT_EQ(Count(), 1);
+    EXPECT_NE(dynamic_cast<TDrawEllipse*>(Card->Objects().Items(0)), nullptr);
+    Editor->SetDrawMode(1);
+    EXPECT_EQ(Editor->DrawMode(), -1) << "outside the table is the selection mode";
+
+    // The popup's items run through the installed module.
+    std::vector<int> executed;
+    Editor->SetPopupMenu(std::make_unique<TRecordingPopup>(&executed));
+    Editor->SelectAll();
+    std::unique_ptr<QMenu> menu(Editor->BuildPopupMenu(nullptr));
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == 3) a->trigger();
+    EXPECT_EQ(executed, std::vector<int>{3});
+    // The recording modules go before what they record into.
+    Editor->SetPainter(std::make_unique<TCardEdPainter>());
+    Editor->SetPopupMenu(std::make_unique<TCardEdPopupMenu>());
+}
+
+TEST_F(CardEditorSession, TheNumberingToolAsksTheProgramsNumberingDialog) {
+    std::vector<QWidget*> parents;
+    bool answer = false;
+    TCardEditor::SetNumberingDialog([&](TNumberingProperty&, QWidget* parent) {
+        parents.push_back(parent);
+        return answer;
+    });
+    const int numbering = 5;
+    ASSERT_EQ(DefaultDrawModes()[numbering].Hint, QStringLiteral(u"ﾅﾝﾊﾞﾘﾝｸﾞ"));
+    Editor->SetDrawMode(numbering);
+    Drag(Device(1000, 1000), Device(4000, 2000));
+    EXPECT_EQ(Count(), 0) << "cancelled in the dialog";
+    answer = true;
+    Editor->SetDrawMode(numbering);
+    Drag(Device(1000, 1000), Device(4000, 2000));
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(parents, (std::vector<QWidget*>{Editor.get(), Editor.get()}));
+    TCardEditor::SetNumberingDialog({});
 }
 
 }  // namespace

@@ -326,7 +326,7 @@ TEST_F(OperatorObjects, RubberBandSelectsOnlyWhatLiesEntirelyInside) {
         << "card order";
 
     // The drag-out format: a count and the object records as stored.
-    const std::unique_ptr<QMimeData> data(MakeObjectsMimeData(TDrawObjList{inside.get()}));
+    const std::unique_ptr<QMimeData> data(MakeObjectsMimeData(TDrawObjList{inside.get()}, system));
     const QByteArray bytes = data->data(QString::fromLatin1(kObjectsMime));
     ASSERT_GE(bytes.size(), 4);
     EXPECT_EQ(bytes.left(2), QByteArray::fromHex("0100"));

@@ -48,3 +48,26 @@ std::unique_ptr<TSheetObject> AddressSheet(std::unique_ptr<TPaperType> paper, bo
     }
     return sheet;
 }
+
+std::unique_ptr<TFixedPaperType> TwelveLabelPaper() {
+    auto p = std::make_unique<TFixedPaperType>();
+    p->Name = QStringLiteral(u"A4 12面");
+    p->Size = TCoordPoint(21000, 29700);
+    p->Margin = TCoordPoint(1860, 2130);
+    p->Gap = TCoordPoint(0, 0);
+    p->LabelSize = TCoordPoint(8640, 4230);
+    p->Rows = 6;
+    p->Columns = 2;
+    return p;
+}
+
+std::unique_ptr<TSheetObject> OneLabelSheet(TCoordPoint labelSize, TCoordPoint paperSize) {
+    auto paper = std::make_unique<TFixedPaperType>();
+    paper->Name = QStringLiteral("one");
+    paper->Size = paperSize;
+    paper->LabelSize = labelSize;
+    paper->Rows = paper->Columns = 1;
+    auto sheet = SheetManager().NewSheet();
+    sheet->SetPaper(std::move(paper), true, false, false);
+    return sheet;
+}

@@ -20,18 +20,6 @@
 
 namespace {
 
-// A4 with 2 × 6 labels of 86.4 × 42.3 mm.
-std::unique_ptr<TFixedPaperType> TwelveLabels() {
-    auto p = std::make_unique<TFixedPaperType>();
-    p->Name = QStringLiteral(u"A4 12面");
-    p->Size = TCoordPoint(21000, 29700);
-    p->Margin = TCoordPoint(1860, 2130);
-    p->Gap = TCoordPoint(0, 0);
-    p->LabelSize = TCoordPoint(8640, 4230);
-    p->Rows = 6;
-    p->Columns = 2;
-    return p;
-}
 
 class SheetView : public ::testing::Test {
 protected:
@@ -48,7 +36,7 @@ protected:
     }
     void Show(bool separate, QSize size = QSize(600, 800)) {
         Sheet = SheetManager().NewSheet();
-        Sheet->SetPaper(TwelveLabels(), separate, false, false);
+        Sheet->SetPaper(TwelveLabelPaper(), separate, false, false);
         Unit = std::make_unique<TTestUnit>();
         Unit->SetSheet(Sheet.get());
         Unit->SetCard(&Sheet->FrontCards().Items(0));
@@ -257,7 +245,7 @@ TEST_F(SheetView, ZoomKeepsThePointUnderTheCursor) {
 TEST_F(SheetView, ChangePaperShowsTheSheetAgainWithItsFirstCard) {
     Show(true);
     Put(Sheet->FrontCards().Items(0), TCoordRect(7000, 500, 8600, 2000));
-    auto smaller = TwelveLabels();
+    auto smaller = TwelveLabelPaper();
     smaller->Rows = 2;
     smaller->LabelSize = TCoordPoint(5000, 4230);
     Unit->ChangePaper(std::move(smaller), true, false, false);

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,9 @@ const char* const kInstalledFiles[] = {
     "share/metainfo/org.moribantera.Moribantera.metainfo.xml",
     "share/man/man1/moribantera.1.gz",
     "share/man/man1/moribantera-cli.1.gz",
+    "share/moribantera/help/index.html",
+    "share/moribantera/help/topics.html",
+    "share/moribantera/help/style.css",
 };
 
 constexpr TColor kRed = RGBColor(230, 0, 0);
@@ -149,6 +153,30 @@ TEST_F(Installed, CmakeInstallTreeRuns) {
     TProgramRun v = Run(u"desktop-file-validate"_s, {share + u"/applications/org.moribantera.Moribantera.desktop"_s});
     EXPECT_EQ(v.code, 0) << v.out.toStdString() << v.err.toStdString();
     EXPECT_EQ(v.out, QString());
+    // The menu entry starts the installed program with the files the file manager gives, for
+    // the document type that is installed, with an icon that is there.
+    QSettings entry(share + u"/applications/org.moribantera.Moribantera.desktop"_s, QSettings::IniFormat);
+    entry.beginGroup(u"Desktop Entry"_s);
+    EXPECT_EQ(entry.value(u"Exec"_s).toString(), u"moribantera %F"_s);
+    EXPECT_TRUE(QFileInfo(root + u"/usr/bin/moribantera"_s).isExecutable());
+    EXPECT_TRUE(QFileInfo(share + u"/icons/hicolor/scalable/apps/"_s + entry.value(u"Icon"_s).toString() + u".svg"_s).isFile());
+    QFile mime(share + u"/mime/packages/org.moribantera.Moribantera.xml"_s);
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    const QString types = QString::fromUtf8(mime.readAll());
+    for (const QString& type : entry.value(u"MimeType"_s).toString().split(u';', Qt::SkipEmptyParts))
+        EXPECT_TRUE(types.contains(u"type=\""_s + type + u'"')) << type.toStdString();
+    EXPECT_TRUE(types.contains(u"value=\"VDR-DT\""_s));
+    // Every page of the guide is installed with the pages it links to.
+    const QDir guide(share + u"/moribantera/help"_s);
+    for (const QString& page : guide.entryList({u"*.html"_s}, QDir::Files)) {
+        QFile f(guide.filePath(page));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(html.contains(u"<html lang=\"ja\">"_s)) << page.toStdString();
+        for (auto it = QRegularExpression(u"href=\"([^\"#]+)"_s).globalMatch(html); it.hasNext();)
+            EXPECT_TRUE(QFileInfo(guide.filePath(it.next().captured(1))).isFile()) << page.toStdString();
+    }
+    EXPECT_GE(guide.entryList({u"*.html"_s}, QDir::Files).size(), 8);
     v = Run(u"appstreamcli"_s, {u"validate"_s, u"--no-net"_s, share + u"/metainfo/org.moribantera.Moribantera.metainfo.xml"_s});
     EXPECT_EQ(v.code, 0) << v.out.toStdString() << v.err.toStdString();
 

@@ -56,7 +56,7 @@ TEST_F(Yubin7Test, FindsTheCodeOfAnAddress) {
         {u"北海道札幌市中央区北1条西2丁目", u"", "0600001", u"札幌市中央区"},
         // A town split by block ranges (1～19丁目 / 20～28丁目), kanji numerals too.
         {u"北海道札幌市中央区大通西５丁目", u"", "0600042", nullptr},
-        {u"北海道札幌市中央区大通西二十丁目", u"", "0600042", nullptr},  // 十 is no numeral: 2
+        {u"北海道札幌市中央区大通西二十丁目", u"", "0640820", nullptr},  // 二十 is 20: the 20～28丁目 entry
         {u"北海道札幌市中央区大通西２５丁目", u"", "0640820", nullptr},
         // Ranges with a level before them and その他 (江戸川: １～３丁目, ４丁目１～１４番, その他).
         {u"東京都江戸川区江戸川２丁目１０", u"", "1320013", nullptr},
@@ -96,6 +96,16 @@ TEST_F(Yubin7Test, CustomerBarcodeData) {
         {u"霞が関5-12 A棟", u"1000013", "10000135-12-A"},
         {u"霞が関5-12 ABC棟", u"1000013", "10000135-12"},
         {u"霞が関２０地割１２", u"1000013", "100001320-12"},
+        // Kanji numerals of block and house numbers, not those of names.
+        {u"東京都千代田区霞が関三丁目五番十号", u"", "10000133-5-10"},
+        {u"霞が関一番地の二", u"1000013", "10000131-2"},
+        {u"霞が関二十三番地", u"1000013", "100001323"},
+        {u"霞が関百五番", u"1000013", "1000013105"},
+        {u"霞が関二〇五号", u"1000013", "1000013205"},
+        {u"霞が関三丁目五", u"1000013", "10000133-5"},
+        {u"東京都港区六本木六丁目10-1", u"1066108", "10661086-10-1"},
+        {u"東京都千代田区四番町5-2", u"1020081", "10200815-2"},
+        {u"東京都中央区八丁堀三丁目", u"1040032", "10400323"},
         // A 7-character code with letters is no code: the address is looked up.
         {u"東京都千代田区霞が関1-2-3", u"100001X", "10000131-2-3"},
         // Nothing found, or nothing after the city.
@@ -111,6 +121,7 @@ TEST(Yubin7Text, CharacterOperations) {
     EXPECT_EQ(ToHalfWidth(S(u"　ＡＢｃ１２３－（）＜＞￥“”‘’〓ｶﾞﾊﾟｱ")), S(u" ABC123-()<>\\\"\"''=ガパア"));
     EXPECT_EQ(ToHalfWidth(S(u"abc＿ー")), S(u"ABC＿ー"));
     EXPECT_EQ(yubin::NumeralsToDigits(S(u"一二三四五六七八九〇 壱弐参伍、１，「」"), true), S(u"12345678901235,1,「」,"));
+    EXPECT_EQ(yubin::NumeralsToDigits(S(u"十丁目二十三番百五号"), false), S(u"10丁目23番105号"));
     EXPECT_EQ(yubin::KeToKe(S(u"霞ヶ関ｹがガ")), S(u"霞ケ関ケケケ"));
     EXPECT_EQ(yubin::KeToGa(S(u"霞ケ関ヶ")), S(u"霞が関が"));
     EXPECT_EQ(yubin::KeRemove(S(u"霞が関ヶケ")), S(u"霞関"));
@@ -130,6 +141,9 @@ TEST(Yubin7Text, BlockNumberConditions) {
         {u"（１～３丁目）", u"２丁目５", true},
         {u"（１～３丁目）", u"４丁目", false},
         {u"（１～３丁目）", u"三丁目", true},
+        {u"（１０～１９丁目）", u"十丁目", true},
+        {u"（１～９丁目）", u"十丁目", false},
+        {u"（２３番地）", u"二十三番地", true},
         {u"（１丁目、３丁目）", u"3-1", true},
         {u"（１丁目、３丁目）", u"2-1", false},
         {u"（４丁目１～１４番）", u"4丁目14番", true},

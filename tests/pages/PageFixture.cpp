@@ -10,6 +10,7 @@
 #include "pages/ShapePanels.h"
 #include "foundation/ui/PaintablePanel.h"
 #include "graphics/FontAlias.h"
+#include "merge/objects/DrawPutin.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 PageTest::PageTest() {
     SetUpFonts();
     m_previous = TDrawObjManager::Install(&Registry);
+    InstallMergeObjectKinds();
     RegisterDrawObjKinds(Registry);
     RegisterStandardPanelSets(Panels);
     RegisterShapePanelForms(Panels);

@@ -9,7 +9,10 @@
 #include "graphics/Illust.h"
 #include "document/objects/DrawBarCode.h"
 #include "document/objects/DrawNumbering.h"
+#include "document/barcode/BarcodeEncoder.h"
+#include "merge/objects/DrawPutin.h"
 #include "pages/BarcodePanels.h"
+#include "pages/MergePanels.h"
 #include "pages/NumberingPanels.h"
 #include "pages/TextPanels.h"
 
@@ -50,6 +53,7 @@ TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
     RegisterBarcodePanelForms(Panels);
     RegisterNumberingPanelForms(Panels);
     RegisterTextPanelForms(Panels);
+    RegisterMergePanelForms(Panels);
     struct Case {
         std::function<TDrawObject*()> put;
         std::vector<const char16_t*> tabs;
@@ -103,6 +107,30 @@ TEST_F(PageTest, EveryPageFitsTheDialogWithoutClippingOrOverlap) {
          },
          {kPanelNumbering},
          "numbering"},
+        {[&] {
+             auto* p = Put<TDrawPutin>();
+             p->RectProperty().Rect = TCoordRect(500, 500, 4500, 2500);
+             p->PutinProperty().useMacro = true;
+             p->PutinProperty().macro = {QStringLiteral(u"FLD(\"名前\") + \" 様\"")};
+             return p;
+         },
+         {kPanelPutin},
+         "putin"},
+        {[&] {
+             auto* b = Put<TDrawPutinBarCode>();
+             b->RectProperty().Rect = TCoordRect(500, 500, 8500, 1500);
+             b->BarCodeProperty().Symbology = bsCustomer;
+             return b;
+         },
+         {kPanelBarCode},
+         "putin-barcode"},
+        {[&] {
+             auto* i = Put<TDrawPutinIllust>();
+             i->RectProperty().Rect = TCoordRect(500, 500, 3000, 3000);
+             return i;
+         },
+         {kPanelPutinIllust},
+         "putin-illust"},
     };
     const QString dir = qEnvironmentVariable("MB_GRAB_DIR");
     for (const Case& c : cases) {

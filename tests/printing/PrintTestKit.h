@@ -46,6 +46,7 @@ class TFillElement : public TRectGraphicsElement {
 public:
     TFillElement(const TFloatRect& box, QColor color) : TRectGraphicsElement(box), color(color) {}
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
     QColor color;
 };
 

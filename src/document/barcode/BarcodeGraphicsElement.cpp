@@ -5,8 +5,12 @@
 #include <QFontMetricsF>
 #include <QSettings>
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -69,10 +73,15 @@ private:
     int m_rotation;
 };
 
-// Draws the bars and text of one symbol on a canvas.
+// Draws the bars and text of one symbol on a canvas. The bars are gathered and filled
+// together, one fill per colour (on a PDF one path instead of a graphics state per bar); the
+// characters share one clip to the box and one font per size. Finish draws what is gathered.
 class TBarPainter {
 public:
     TBarPainter(TCanvas& canvas, const TSymbolFrame& frame) : m_canvas(canvas), m_frame(frame) {}
+    ~TBarPainter() { Finish(); }
+    TBarPainter(const TBarPainter&) = delete;
+    TBarPainter& operator=(const TBarPainter&) = delete;
 
     bool Grey = false;
 
@@ -82,34 +91,90 @@ public:
         if (c1 <= c0) return;
         const TRect r = m_frame.Map(a0, a1, c0, c1);
         if (!m_frame.Inside(r)) return;
-        m_canvas.Brush.Color = Grey ? kBarcodeGrey : clBlack;
-        m_canvas.Brush.Style = TBrushStyle::Solid;
-        m_canvas.FillRect(r);
+        m_bars[Grey ? 1 : 0].push_back(r.ToQRect());
     }
 
     // One character anchored at the top centre of its cell, clipped to the box; the font is
     // OCR-B with the given pixel height and character width.
     void Char(QChar ch, int cellA0, int cellA1, int cellTop, int height, int width, TColor color) {
         if (height <= 0) return;
-        QFont font(ResolveFontFamily(QStringLiteral("HGOCR-BK")));
-        font.setPixelSize(height);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        const QFontMetricsF natural(font);
-        const double advance = natural.horizontalAdvance(ch);
-        if (width > 0 && advance > 0) font.setStretch(std::clamp(int(std::lrint(100.0 * width / advance)), 1, 4000));
-        m_canvas.Font.Font = font;
-        m_canvas.Font.Color = color;
-        m_canvas.Font.Escapement = m_frame.Escapement();
-        m_canvas.Brush.Style = TBrushStyle::Clear;
-        const int w = m_canvas.TextWidth(QString(ch));
-        const int a = (cellA0 + cellA1) / 2 - w / 2;
-        const QPoint p = m_frame.MapPoint(a, cellTop);
-        m_canvas.TextRect(m_frame.Dest(), p.x(), p.y(), QString(ch));
+        fillBars();
+        QPainter& p = m_canvas.Painter();
+        if (!m_clipped) {
+            p.save();
+            p.setClipRect(m_frame.Dest().ToQRect(), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            m_base = p.transform();
+            m_clipped = true;
+        }
+        const QFont& font = fontFor(ch, height, width);
+        const QFontMetricsF fm(font, p.device());
+        const QString text(ch);
+        const int w = static_cast<int>(std::lrint(fm.horizontalAdvance(text)));
+        const QPoint at = m_frame.MapPoint((cellA0 + cellA1) / 2 - w / 2, cellTop);
+        QTransform t = m_base;
+        t.translate(at.x(), at.y());
+        if (m_frame.Escapement() != 0) t.rotate(-m_frame.Escapement() / 10.0);
+        p.setTransform(t);
+        p.setFont(font);
+        p.setPen(ColorToQColor(color));
+        p.drawText(QPointF(0, fm.ascent()), text);
+        p.setTransform(m_base);
+    }
+
+    void Finish() {
+        fillBars();
+        if (m_clipped) m_canvas.Painter().restore();
+        m_clipped = false;
     }
 
 private:
+    void fillBars() {
+        if (m_bars[0].empty() && m_bars[1].empty()) return;
+        QPainter& p = m_canvas.Painter();
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        for (int k = 0; k < 2; ++k) {
+            if (m_bars[k].empty()) continue;
+            p.setBrush(ColorToQColor(k == 1 ? kBarcodeGrey : clBlack));
+            p.drawRects(m_bars[k].data(), int(m_bars[k].size()));
+            m_bars[k].clear();
+        }
+        p.restore();
+    }
+
+    // The OCR-B font of a pixel height, stretched so that ch is width pixels wide.
+    const QFont& fontFor(QChar ch, int height, int width) {
+        if (height != m_height) {
+            m_natural = QFont(ResolveFontFamily(QStringLiteral("HGOCR-BK")));
+            m_natural.setPixelSize(height);
+            m_natural.setHintingPreference(QFont::PreferNoHinting);
+            m_metrics.emplace(m_natural);
+            m_height = height;
+            m_stretch = -1;
+        }
+        int stretch = 0;
+        const double advance = m_metrics->horizontalAdvance(ch);
+        if (width > 0 && advance > 0) stretch = std::clamp(int(std::lrint(100.0 * width / advance)), 1, 4000);
+        if (stretch != m_stretch) {
+            m_font = m_natural;
+            if (stretch > 0) m_font.setStretch(stretch);
+            m_stretch = stretch;
+        }
+        return m_font;
+    }
+
     TCanvas& m_canvas;
     const TSymbolFrame& m_frame;
+    std::vector<QRect> m_bars[2];  // black, grey
+    bool m_clipped = false;
+    QTransform m_base;
+    int m_height = -1;
+    int m_stretch = -1;
+    QFont m_natural, m_font;
+    std::optional<QFontMetricsF> m_metrics;
 };
 
 int64_t MulDiv(int64_t a, int64_t b, int64_t c) { return c == 0 ? 0 : a * b / c; }
@@ -379,6 +444,7 @@ void TBarcodeGraphicsElement::drawOn(IGraphicsContext& context) {
             painter.Char(word.at(i), a0, a0 + cell, (across - height) / 2, height, 0, kRed);
         }
     }
+    painter.Finish();
     if (symbol.Refused || symbol.BadChars) {
         DrawCross(canvas, dest);
         DrewCross = true;

@@ -33,6 +33,7 @@ public:
                             bool printing);
 
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
 
     int Symbology;
     int Rotation;  // 0..3: 0°, 90°, 180°, 270°

@@ -24,7 +24,11 @@ std::unique_ptr<TBarcodeGraphicsElement> TDrawBarCode::MakeElement(TFloatPoint o
 }
 
 void TDrawBarCode::PrintOn(IGraphicsOutput& output, TFloatPoint offset, const TDrawingContext& context) {
-    output.addElement(MakeElement(offset, BarcodeData(context), output.isPrinting()));
+    PrintBarcode(output, offset, BarcodeData(context));
+}
+
+void TDrawBarCode::PrintBarcode(IGraphicsOutput& output, TFloatPoint offset, const QString& data) {
+    output.addElement(MakeElement(offset, data, output.isPrinting()));
     if (m_lineProperty.Style == TPenStyle::Clear) return;
     // The outline: the box moved inwards by half the width, no filling.
     TFloatRect box = RectProperty().Rect.GetMillimeterRect();

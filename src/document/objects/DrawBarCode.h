@@ -30,6 +30,8 @@ protected:
     // The data drawn for the card being printed; empty draws nothing on paper and a sample on
     // the screen.
     virtual QString BarcodeData(const TDrawingContext& context) const = 0;
+    // The barcode element for data, then the outline (what PrintOn draws).
+    void PrintBarcode(IGraphicsOutput& output, TFloatPoint offset, const QString& data);
 
 private:
     TLineProperty& m_lineProperty;

@@ -13,6 +13,7 @@ public:
 
     // As the rectangle element, with an ellipse.
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
     void getDrawingBox(TFloatRect& out) const override { out = box; }
 
     TFloatRect box;

@@ -22,6 +22,7 @@ public:
     // The line from start to end with the outline's pen, then each arrowhead as two strokes
     // from its tip.
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
     // The rectangle spanning both end points and every arrowhead point, shifted by the offset
     // and grown by half the line width.
     void getDrawingBox(TFloatRect& box) const override;

@@ -10,6 +10,32 @@
 #include "document/objects/DrawObjManager.h"
 #include "document/objects/DrawRectangle.h"
 
+namespace {
+
+constexpr int kKindCount = 12;
+// The kinds supplied from above; the others are this library's own.
+constexpr int kProvidedKinds[] = {8, 10, 11};
+
+const TDrawObjectClass*& ProvidedClass(int kind) {
+    static const TDrawObjectClass* classes[kKindCount] = {};
+    return classes[kind];
+}
+
+bool IsProvidedKind(int kind) {
+    for (int k : kProvidedKinds)
+        if (k == kind) return true;
+    return false;
+}
+
+}  // namespace
+
+void ProvideDrawObjKind(int kind, const TDrawObjectClass& cls) {
+    if (kind < 0 || kind >= kKindCount || !IsProvidedKind(kind)) throw Exception(QStringLiteral("ProvideDrawObjKind"));
+    const TDrawObjectClass*& slot = ProvidedClass(kind);
+    if (slot && slot != &cls) throw Exception(QStringLiteral("ProvideDrawObjKind"));
+    slot = &cls;
+}
+
 TDrawObjKinds ProgramDrawObjKinds() {
     TDrawObjKinds kinds;
     kinds.Classes = {
@@ -21,10 +47,10 @@ TDrawObjKinds ProgramDrawObjKinds() {
         &TDrawIllust::Class(),     // 5
         nullptr,                   // 6 OLE (reserved)
         &TDrawNumbering::Class(),  // 7
-        nullptr,                   // 8 差込文字
+        ProvidedClass(8),          // 8 差込文字 (merge library)
         &TDrawPlainBarCode::Class(),  // 9 バーコード: a barcode holding its own data
-        nullptr,                   // 10 差込バーコード
-        nullptr,                   // 11 差込画像
+        ProvidedClass(10),         // 10 差込バーコード (merge library)
+        ProvidedClass(11),         // 11 差込画像 (merge library)
     };
     kinds.Names = {QStringLiteral(u"グループ"),       QStringLiteral(u"線"),       QStringLiteral(u"文字"),
                    QStringLiteral(u"四角形"),         QStringLiteral(u"楕円"),     QStringLiteral(u"画像"),

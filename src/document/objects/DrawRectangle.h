@@ -21,6 +21,7 @@ public:
     // gradient goes through the gradient painter, clipped to the shape and the context's clip.
     // With neither outline nor brush nothing is drawn.
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
     void getDrawingBox(TFloatRect& out) const override { out = box; }
 
     TFloatRect box;          // already shifted by the card's offset

@@ -10,6 +10,7 @@ class TInvalidElement : public TRectGraphicsElement {
 public:
     TInvalidElement(const TFloatRect& box, QString text) : TRectGraphicsElement(box), text(std::move(text)) {}
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
 
     QString text;
 

@@ -114,7 +114,11 @@ void TCardObject::AddObject(std::unique_ptr<TDrawObject> object) {
 void TCardObject::AddObjects(std::vector<std::unique_ptr<TDrawObject>> objects) {
     std::erase(objects, nullptr);
     if (objects.empty()) return;
-    m_history.Perform(std::make_unique<TAddOperation>(*this, std::move(objects)));
+    m_history.Perform(NewAddOperation(std::move(objects)));
+}
+
+std::unique_ptr<TObjOperation> TCardObject::NewAddOperation(std::vector<std::unique_ptr<TDrawObject>> objects) {
+    return std::make_unique<TAddOperation>(*this, std::move(objects));
 }
 
 void TCardObject::DeleteObjects(const TDrawObjList& objects) {

@@ -89,6 +89,7 @@ class TColorElement : public TRectGraphicsElement {
 public:
     TColorElement(const TFloatRect& box, TColor color) : TRectGraphicsElement(box), color(color) {}
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
 
     TColor color;
 };
@@ -98,6 +99,7 @@ class TCardFrameGraphicsElement : public TRectGraphicsElement {
 public:
     using TRectGraphicsElement::TRectGraphicsElement;
     void drawOn(IGraphicsContext& context) override;
+    bool PlaysOnAnyThread() const override { return true; }
 };
 
 class TCardObject : public TCardData, public IDrawObjectCard {
@@ -194,6 +196,8 @@ protected:
     void AttachObject(TDrawObject& object) override;
     // Steps a concrete card class puts before the steps of CopyFacesFrom.
     virtual void AddCopyFacesPrefix(TOpeSequence&) {}
+    // The operation AddObject and AddObjects perform (a TAddOperation in the base).
+    virtual std::unique_ptr<TObjOperation> NewAddOperation(std::vector<std::unique_ptr<TDrawObject>> objects);
 
 private:
     template <class F>

@@ -7,6 +7,8 @@
 #include "edition/ui/PrintingDlg.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/ui/CoordEditor.h"
+#include "merge/PutinInfo.h"
+#include "merge/ui/PutinRecSelectDlg.h"
 #include "printing/PdfPrinterDevice.h"
 #include "printing/PrinterControl.h"
 #include "printing/device/QtPrinterDevice.h"
@@ -57,8 +59,16 @@ W* named(W* w, const char* name) {
 }  // namespace
 
 TPrintDlg::TPrintDlg(TSheetObject& sheet, TPrinterControl* printers, IUserPrompt& prompt, QWidget* parent)
-    : QDialog(parent), m_logic(sheet, printers, prompt), m_printers(printers), m_prompt(prompt) {
+    : QDialog(parent), m_logic(sheet, printers, prompt), m_merge(sheet.FindExtension<TSheetPutinExt>()), m_printers(printers), m_prompt(prompt) {
     setObjectName(QStringLiteral("PrintDlg"));
+    // The records to print: the print selection when one is set, else every position; a sheet
+    // whose data is closed (it failed to open) prints as one without merge data.
+    m_logic.CountRecords = [this]() -> int32_t {
+        TPutinInfo* info = OpenMergeInfo();
+        if (!info) return -1;
+        const int64_t n = info->PrintSelection() ? info->PrintSelection()->Count() : info->RecordCount();
+        return static_cast<int32_t>(std::min<int64_t>(n, TPrintDlgLogic::kMaxCount));
+    };
     buildForm();
     m_logic.OnDocumentChanged = [this] { m_previewDoc.reset(); };
 }
@@ -220,7 +230,7 @@ void TPrintDlg::buildForm() {
         refreshPrinter();
     });
     connect(m_recordBtn, &QPushButton::clicked, this, [this] {
-        if (RecordSelectionHook && RecordSelectionHook(*this)) m_logic.RecordsSelected();
+        if (RecordSelectionHook ? RecordSelectionHook(*this) : SelectRecords()) m_logic.RecordsSelected();
         loadControls();
     });
     connect(m_printBtn, &QPushButton::clicked, this, &TPrintDlg::PrintClicked);
@@ -230,12 +240,30 @@ void TPrintDlg::buildForm() {
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+TPutinInfo* TPrintDlg::OpenMergeInfo() const {
+    TPutinInfo* info = m_merge ? m_merge->Info() : nullptr;
+    return info && info->IsOpen() ? info : nullptr;
+}
+
+bool TPrintDlg::SelectRecords() {
+    TPutinInfo* info = OpenMergeInfo();
+    if (!info) return false;
+    try {
+        return ExecuteRecordSelection(*info, this);
+    } catch (const Exception& e) {
+        m_prompt.Error(e.Message());
+        return false;
+    }
+}
+
 void TPrintDlg::Setup() {
+    if (m_merge && m_merge->Info()) m_merge->Info()->SetPrintSelection(nullptr);
     m_logic.Setup();
     setWindowTitle(m_logic.Caption());
     TPrintingInfo& info = m_logic.Info();
     m_topAdjust->SetValue(info.topAdjust.get());
     m_leftAdjust->SetValue(info.leftAdjust.get());
+    m_fileEdit->setText(m_logic.FileName);
     loadControls();
     refreshPrinter();
 }
@@ -243,6 +271,7 @@ void TPrintDlg::Setup() {
 void TPrintDlg::Finish(bool ok) {
     m_topAdjust->SetValue(nullptr);
     m_leftAdjust->SetValue(nullptr);
+    if (m_merge && m_merge->Info()) m_merge->Info()->SetPrintSelection(nullptr);
     m_logic.Finish(ok);
 }
 
@@ -357,8 +386,12 @@ void TPrintDlg::PrintClicked() {
     }
     std::unique_ptr<TPrintDocument> document = m_logic.MakeDocument();
     // A cancelled or failed print leaves the dialog open, its settings as they are.
-    if (RunPrint(*document) > 0) accept();
-    else refreshPrinter();
+    if (RunPrint(*document) > 0) {
+        if (m_merge) m_merge->AfterPrint();
+        accept();
+    } else {
+        refreshPrinter();
+    }
 }
 
 TPrintDocument& TPrintDlg::previewDocument() {

@@ -39,9 +39,13 @@ public:
     // The last progress window (tests watch it; none between runs).
     std::function<void(class TPrintingDlg&)> OnRunStarted;
 
-    // The record selection dialog of the merge part, made only when the button is pressed;
-    // answers whether it set a selection. None until merge data exists.
+    // The record selection: the merge part's dialog ("差込データ選択"), made only when the button
+    // is pressed, so a sheet whose data did not open still prints and previews without it.
+    // Answers whether it set a selection. Tests replace it; empty: the dialog.
     static std::function<bool(TPrintDlg& dialog)> RecordSelectionHook;
+    // The sheet's merge information while its data is open, else none.
+    class TPutinInfo* OpenMergeInfo() const;
+    bool SelectRecords();
 
     void PrintClicked();
     void PreviewClicked();
@@ -56,6 +60,7 @@ private:
     TPrintDocument& previewDocument();
 
     TPrintDlgLogic m_logic;
+    class TSheetPutinExt* m_merge;
     TPrinterControl* m_printers;
     IUserPrompt& m_prompt;
     std::unique_ptr<TPrintDocument> m_previewDoc;
