@@ -2,15 +2,14 @@
 // open (also a failing one), asked while the engine works, and a stop that ends the query
 // without the retries in other quoting forms.
 
+#include "Fixtures.h"
+
 #include "merge/PutinDB.h"
 #include "merge/QueryProgress.h"
 #include "merge/SQLSetting.h"
 
-#include "foundation/Codec.h"
-
 #include "common/ScriptedPrompt.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,12 +29,7 @@ class QueryProgress : public ::testing::Test {
 protected:
     void SetUp() override {
         // Enough rows that loading them asks the hook several times.
-        QString text = QStringLiteral(u"番号,名前\r\n");
-        for (int i = 1; i <= 20000; ++i) text += QStringLiteral(u"%1,山田%1\r\n").arg(i);
-        QFile f(dir.filePath(QStringLiteral("ADDR.CSV")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(cp932::Encode(text));
-        f.close();
+        ASSERT_TRUE(fixture::WriteNumberedCsv(dir.filePath(QStringLiteral("ADDR.CSV")), 20000, QStringLiteral(u"山田")));
         SetQueryProgress(&progress);
     }
     void TearDown() override { SetQueryProgress(nullptr); }
