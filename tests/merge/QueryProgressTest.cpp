@@ -3,6 +3,7 @@
 // without the retries in other quoting forms.
 
 #include "Fixtures.h"
+#include "PgFixture.h"
 
 #include "merge/PutinDB.h"
 #include "merge/QueryProgress.h"
@@ -85,6 +86,30 @@ TEST_F(QueryProgress, AStopEndsTheQueryAtOnceAndTheDatabaseWorksOn) {
 
     progress.StopAfter = -1;
     EXPECT_EQ(sql.OpenDataset(*db, false)->RecordCount(), 20000) << "the next query runs";
+}
+
+TEST_F(QueryProgress, AQueryThroughOdbcStopsWhileItsRowsAreFetched) {
+    const QString location = QStringLiteral("DRIVER=SQLite3;Database=") + dir.filePath(QStringLiteral("many.sqlite")) + QLatin1Char(';');
+    QString error;
+    if (!fixture::OdbcExec(location,
+                  {QStringLiteral("CREATE TABLE t (n INTEGER, name TEXT)"),
+                   QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+                                  "INSERT INTO t SELECT x, 'n' || x FROM c")},
+                  &error))
+        GTEST_SKIP() << "SQLite ODBC driver: " << error.toStdString();
+    auto db = OpenDatabase(static_cast<uint8_t>(TDatabaseKind::OdbcDataSource), location);
+    TDirectSQL sql;
+    sql.lines = {QStringLiteral("SELECT * FROM t")};
+    progress.StopAfter = 2;
+    try {
+        sql.OpenDataset(*db, false);
+        ADD_FAILURE() << "not stopped";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral(u"中止しました"));
+    }
+    EXPECT_EQ(progress.Polls, 2) << "asked every 200 rows fetched, stopped at the second";
+    progress.StopAfter = -1;
+    EXPECT_EQ(sql.OpenDataset(*db, false)->RecordCount(), 3000);
 }
 
 TEST_F(QueryProgress, WithoutAnInstalledProgressNothingIsAskedOrStopped) {
