@@ -115,7 +115,7 @@ for n in $sizes; do
   grep -q "^\[addr-$n.csv\]" "$work/data/schema.ini" 2>/dev/null ||
     printf '[addr-%s.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\nCharacterSet=65001\r\n' "$n" >> "$work/data/schema.ini"
   doc="$work/addr-$n.vmd"
-  "$maker" --data "$work/data" --table "addr-$n.csv" "$doc"
+  "$maker" --data "$work/data" --table "addr-$n.csv" "$doc" 2>"$work/maker.log" || { cat "$work/maker.log" >&2; exit 1; }
   pdf="$work/ours-$n.pdf"
   ours=$(for r in $(seq 1 "$runs"); do timed "$cli" print "$doc" --pdf "$pdf"; done | median)
   pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')

@@ -16,8 +16,8 @@
 //
 // A PDF file cannot make copies itself, so copies to a PDF are always printed copy by copy.
 // With the normal strategy the pages of a PDF are drawn on --threads workers (by default one
-// per core; the file is the same for every count), with --bitmap, --mirror or --reverse on
-// this thread.
+// per core, at most 8; the pages are the same for every count), with --bitmap, --mirror or
+// --reverse on this thread.
 
 #include "cli/CliCommand.h"
 #include "cli/CliDocument.h"

@@ -32,7 +32,10 @@ class TParallelPdfPrinterDevice : public IPrinterDevice {
 public:
     static constexpr int kPagesPerPart = 8;
 
-    // threads: the workers drawing parts (0: one per core of the machine).
+    // threads: the workers drawing parts (0: one per core of the machine, at most
+    // kDefaultThreads: more add memory and gain little, the PDF writing of a part being the
+    // same work on every thread).
+    static constexpr int kDefaultThreads = 8;
     TParallelPdfPrinterDevice(const QString& fileName, QSizeF paperMm, int dpi = 600, int threads = 0);
     ~TParallelPdfPrinterDevice() override;
 
