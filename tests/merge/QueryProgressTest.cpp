@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 class TRecordingProgress : public IQueryProgress {
@@ -110,6 +112,19 @@ TEST_F(QueryProgress, AQueryThroughOdbcStopsWhileItsRowsAreFetched) {
     EXPECT_EQ(progress.Polls, 2) << "asked every 200 rows fetched, stopped at the second";
     progress.StopAfter = -1;
     EXPECT_EQ(sql.OpenDataset(*db, false)->RecordCount(), 3000);
+}
+
+TEST_F(QueryProgress, AQueryOnAnotherThreadShowsNothing) {
+    // A print job may read its records on a thread of its own: the window belongs to the program's.
+    qint64 count = -1;
+    std::thread worker([&] {
+        auto db = open();
+        TEasySQL sql = likeQuery(*db, QStringLiteral("ADDR.CSV"));
+        count = sql.OpenDataset(*db, false)->RecordCount();
+    });
+    worker.join();
+    EXPECT_EQ(count, 20000);
+    EXPECT_EQ(progress.Begins + progress.Polls + progress.Ends, 0);
 }
 
 TEST_F(QueryProgress, WithoutAnInstalledProgressNothingIsAskedOrStopped) {
