@@ -25,6 +25,7 @@
 #include "foundation/ui/WindowPlacement.h"
 #include "graphics/Illust.h"
 #include "merge/PutinInfo.h"
+#include "merge/ui/PutinInfoDlg.h"
 #include "merge/ui/PutinRecNoEditor.h"
 #include "paper/PaperDef.h"
 #include "paper/ui/PaperSelectDlg.h"
@@ -279,7 +280,7 @@ void TLPMainForm::buildMenus() {
         if (MergeDatabase)
             MergeDatabase(*Sheet(), this);
         else
-            UserPrompt().Information(QStringLiteral(u"差込データベースの設定はまだ使えません"));
+            ExecuteMergeSettings(*Sheet(), this, [this] { redrawMergeCards(); });
     });
     file->addSeparator();
     command(file, "EnvItem", QStringLiteral(u"環境設定(&K)"), [this] { m_control->Settings(); });
@@ -791,25 +792,37 @@ void TLPMainForm::choosePutinMode() {
     TSheetPutinExt* ext = sheet->FindExtension<TSheetPutinExt>();
     if (!ext || !ext->Info()) {
         // Merge fields need merge information: set it up first; cancelled, the tool stays off.
-        std::unique_ptr<TPutinInfo> info = MergeSetting ? MergeSetting(*sheet, this) : nullptr;
-        if (!info) {
+        std::unique_ptr<TPutinInfo> info;
+        if (MergeSetting)
+            info = MergeSetting(*sheet, this);
+        else if (ExecuteMergeSettings(*sheet, this, [this] { redrawMergeCards(); }) == TPutinInfoSettings::rsOk)
+            ext = sheet->FindExtension<TSheetPutinExt>();  // the settings gave the sheet its information
+        if (!info && !(ext && ext->Info())) {
             chooseDrawMode(-1);
             return;
         }
-        if (!ext) {
-            sheet->AddExtension(std::make_unique<TSheetPutinExt>());
-            ext = sheet->FindExtension<TSheetPutinExt>();
+        // Without info the settings dialog has installed the information and marked the sheet.
+        if (info) {
+            if (!ext) {
+                sheet->AddExtension(std::make_unique<TSheetPutinExt>());
+                ext = sheet->FindExtension<TSheetPutinExt>();
+            }
+            ext->SetInfo(std::move(info));
+            ext->SetActive(true);
+            // The merge information is part of the document: it has to be saved.
+            sheet->Modified = true;
+            sheet->NotifySheetStateChanged();
         }
-        ext->SetInfo(std::move(info));
-        ext->SetActive(true);
-        // The merge information is part of the document: it has to be saved.
-        sheet->Modified = true;
-        sheet->NotifySheetStateChanged();
     }
     const std::vector<TDrawModeDef>& modes = DefaultDrawModes();
     for (size_t i = 0; i < modes.size(); ++i)
         if (IsPutinMode(modes[i])) return chooseDrawMode(int(i));
     chooseDrawMode(-1);  // no merge-field tool is installed
+}
+
+void TLPMainForm::redrawMergeCards() {
+    m_sheetView->Invalidate();
+    m_cardEditor->Refresh();
 }
 
 void TLPMainForm::changePaper() {

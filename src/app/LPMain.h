@@ -111,6 +111,8 @@ private:
     void onCard(const std::function<void(TCardEditor&)>& run);
     void chooseDrawMode(int mode);
     void choosePutinMode();
+    // The cards show other merge data (or none): both views draw again.
+    void redrawMergeCards();
     void setZoom(int magnification);
     void showSide();
     void changePaper();
