@@ -431,6 +431,10 @@ TEST_F(MergeWalk, TokyoPeopleInKanaOrderWithNameAndPostalWizardsPrintFromTheSave
     cli.start(QStringLiteral(MB_CLI), {QStringLiteral("print"), document, QStringLiteral("--pdf"), pdf});
     ASSERT_TRUE(cli.waitForFinished(120000));
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    if (const QString grab = qEnvironmentVariable("MB_GRAB_DIR"); !grab.isEmpty()) {
+        QFile::remove(grab + QStringLiteral("/10-print.pdf"));
+        QFile::copy(pdf, grab + QStringLiteral("/10-print.pdf"));
+    }
     QProcess text;
     text.start(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
