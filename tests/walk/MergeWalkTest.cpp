@@ -331,6 +331,9 @@ TEST_F(MergeWalk, TokyoPeopleInKanaOrderWithNameAndPostalWizardsPrintFromTheSave
                 // Sorted by kana: アオキ first, ワタナベ last.
                 EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral(u"青木"));
                 EXPECT_EQ(grid->model()->index(19, 0).data().toString(), QStringLiteral(u"渡辺"));
+                // The longest reading shows whole.
+                const int kana = grid->fontMetrics().horizontalAdvance(QStringLiteral(u"コバヤシ ダイスケ"));
+                EXPECT_GE(grid->columnWidth(2), kana);
                 Look(preview, QStringLiteral("05-preview"));
                 Click(preview, "CloseBtn");
             });
