@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -88,8 +89,13 @@ const TPerson kPeople[] = {
     {u"橋本", u"陽子", u"ハシモト ヨウコ", u"360-0037", u"埼玉県", u"熊谷市筑波1-1"},
 };
 
-// The people of 東京都 by their kana reading, written out by hand.
-const char16_t* const kTokyoInKanaOrder[] = {u"青木", u"井上", u"佐藤", u"高橋", u"中村", u"松本", u"渡辺"};
+// Everybody by the kana reading, and the people of 東京都 by it, written out by hand.
+const char16_t* const kAllInKanaOrder[] = {
+    u"青木 花子", u"池田 真理", u"井上 健",   u"加藤 恵",   u"木村 彩",     u"小林 大輔", u"佐々木 拓也",
+    u"佐藤 一郎", u"清水 亮",   u"高橋 美咲", u"中村 翔",   u"橋本 陽子",   u"林 修",     u"松本 さくら",
+    u"森 和也",   u"山口 優",   u"山田 太郎", u"山本 裕子", u"吉田 誠",     u"渡辺 直樹"};
+const char16_t* const kTokyoInKanaOrder[] = {u"青木 花子", u"井上 健",   u"佐藤 一郎", u"高橋 美咲",
+                                             u"中村 翔",   u"松本 さくら", u"渡辺 直樹"};
 
 QString S(const char16_t* text) { return QString::fromUtf16(text); }
 
@@ -224,6 +230,49 @@ void ChooseInCombo(QComboBox* combo, const QString& text) {
     combo->setFocus();
     while (combo->currentIndex() < at) QTest::keyClick(combo, Qt::Key_Down);
     while (combo->currentIndex() > at) QTest::keyClick(combo, Qt::Key_Up);
+}
+
+// The text of the document printed to PDF by the command-line tool, full-width blanks as
+// blanks (as pdftotext gives them).
+QString PrintedText(const QString& pdftotext, const QString& document, const QString& pdf) {
+    QProcess cli;
+    cli.start(QStringLiteral(MB_CLI), {QStringLiteral("print"), document, QStringLiteral("--pdf"), pdf});
+    EXPECT_TRUE(cli.waitForFinished(120000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    if (const QString grab = qEnvironmentVariable("MB_GRAB_DIR"); !grab.isEmpty()) {
+        const QString copy = grab + u'/' + QFileInfo(pdf).fileName();
+        QFile::remove(copy);
+        QFile::copy(pdf, copy);
+    }
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.waitForFinished(60000));
+    return QString::fromUtf8(text.readAllStandardOutput()).replace(QChar(0x3000), u' ');
+}
+
+// The printed labels are exactly the given people ("姓 名") in this order, each with 様 and a
+// postal code with 〒.
+void ExpectPrintedLabels(const QString& document, const char16_t* const* first, const char16_t* const* last) {
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const QString printed = PrintedText(pdftotext, document, QFileInfo(document).absolutePath() + QStringLiteral("/print.pdf"));
+    QStringList expected;
+    for (auto it = first; it != last; ++it) expected << S(*it);
+    qsizetype from = 0;
+    for (const QString& name : expected) {
+        const qsizetype at = printed.indexOf(name + QStringLiteral(" 様"), from);
+        EXPECT_GE(at, 0) << "missing or out of order: " << name.toStdString() << "\n" << printed.toStdString();
+        if (at >= 0) from = at + 1;
+    }
+    for (const TPerson& p : kPeople) {
+        const QString name = S(p.family) + u' ' + S(p.given);
+        if (!expected.contains(name)) {
+            EXPECT_FALSE(printed.contains(name)) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(printed.count(QStringLiteral(u"様")), expected.size()) << printed.toStdString();
+    EXPECT_EQ(printed.count(QStringLiteral(u"〒")), expected.size()) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral(u"〒100-0013"))) << printed.toStdString();
 }
 
 class MergeWalk : public ::testing::Test {
@@ -425,35 +474,31 @@ TEST_F(MergeWalk, TokyoPeopleInKanaOrderWithNameAndPostalWizardsPrintFromTheSave
     EXPECT_FALSE(window.Sheet()->IsModified());
     EXPECT_TRUE(prompt.Log().empty()) << prompt.Log().front().Message.toStdString();
 
-    // 6. The command-line tool prints the saved document to PDF: one label per person of 東京都,
-    //    in kana order, with 様 and the postal code with 〒.
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    QProcess cli;
-    cli.start(QStringLiteral(MB_CLI), {QStringLiteral("print"), document, QStringLiteral("--pdf"), pdf});
-    ASSERT_TRUE(cli.waitForFinished(120000));
-    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-    if (const QString grab = qEnvironmentVariable("MB_GRAB_DIR"); !grab.isEmpty()) {
-        QFile::remove(grab + QStringLiteral("/10-print.pdf"));
-        QFile::copy(pdf, grab + QStringLiteral("/10-print.pdf"));
-    }
-    QProcess text;
-    text.start(pdftotext, {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    qsizetype last = -1;
-    for (const char16_t* family : kTokyoInKanaOrder) {
-        const qsizetype at = printed.indexOf(S(family));
-        EXPECT_GT(at, last) << "missing or out of order: " << QString::fromUtf16(family).toStdString() << "\n" << printed.toStdString();
-        last = std::max(last, at);
-    }
-    for (const TPerson& p : kPeople) {
-        if (S(p.prefecture) != QStringLiteral(u"東京都")) {
-            EXPECT_FALSE(printed.contains(S(p.family) + u'　' + S(p.given))) << QString::fromUtf16(p.family).toStdString();
-        }
-    }
-    EXPECT_EQ(printed.count(QStringLiteral(u"様")), 7) << printed.toStdString();
-    EXPECT_EQ(printed.count(QStringLiteral(u"〒")), 7) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(QStringLiteral(u"〒100-0013"))) << printed.toStdString();
+    // 6. The command-line tool prints the saved document: one label per person of 東京都, in kana
+    //    order, with 様 and the postal code with 〒.
+    ExpectPrintedLabels(document, std::begin(kTokyoInKanaOrder), std::end(kTokyoInKanaOrder));
+}
+
+// The same set-up by keyboard and mouse on the real program's windows under a private X server
+// (tests/walk/merge_walk.sh); no condition (no dialog edits one), so everybody is printed, in
+// kana order.
+TEST_F(MergeWalk, TheRealProgramDrivenByXdotoolSavesADocumentThatPrintsEverybodyInKanaOrder) {
+    for (const char* tool : {"Xvfb", "xdotool", "import", "convert"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (xvfb, xdotool, imagemagick)";
+    // Typed through xdotool's spare keys: an ASCII data folder and document name.
+    const QString data = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    WritePeopleCsv(data);
+    const QString document = dir.filePath(QStringLiteral("labels.vmd"));
+    const QString grab = qEnvironmentVariable("MB_GRAB_DIR");
+    const QString shots = grab.isEmpty() ? dir.filePath(QStringLiteral("shots")) : grab + QStringLiteral("/xdotool");
+    QProcess walk;
+    walk.setProcessChannelMode(QProcess::MergedChannels);
+    walk.start(QStringLiteral(MB_WALK_SCRIPT), {QStringLiteral(MB_PROGRAM), data, document, shots});
+    ASSERT_TRUE(walk.waitForFinished(240000));
+    const QString log = QString::fromUtf8(walk.readAll());
+    if (walk.exitCode() == 77) GTEST_SKIP() << log.toStdString();
+    ASSERT_EQ(walk.exitCode(), 0) << log.toStdString();
+    ExpectPrintedLabels(document, std::begin(kAllInKanaOrder), std::end(kAllInKanaOrder));
 }
