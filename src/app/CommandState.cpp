@@ -5,7 +5,7 @@
 const TModeCommand kSelectCommand{"EditBtn", "EditItem"};
 
 const QHash<int, TModeCommand>& ModeCommands() {
-    // The card editor's tools: 文字, 線, 四角, 楕円, 画像, ナンバリング, バーコード, then 差込.
+    // The card editor's tools: 文字, 線, 四角, 楕円, 画像, ナンバリング, バーコード, 差込, 差込画像.
     static const QHash<int, TModeCommand> modes{
         {-1, kSelectCommand},
         {0, {"CharBtn", "CharItem"}},
@@ -16,6 +16,7 @@ const QHash<int, TModeCommand>& ModeCommands() {
         {5, {"NumberingBtn", "NumberingItem"}},
         {6, {"BarcodeBtn", "BarcodeItem"}},
         {7, {"PutinBtn", "PutinItem"}},
+        {8, {"PutinIllustBtn", "PutinIllustItem"}},
     };
     return modes;
 }

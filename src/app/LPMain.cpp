@@ -110,7 +110,8 @@ private:
     TLPMainForm& m_form;
 };
 
-bool IsPutinMode(const TDrawModeDef& d) { return d.Hint == QStringLiteral(u"差込"); }
+// The merge tools need merge information first.
+bool IsPutinMode(const TDrawModeDef& d) { return d.Hint.startsWith(QStringLiteral(u"差込")); }
 
 }  // namespace
 
@@ -142,6 +143,13 @@ TLPMainForm::TLPMainForm(TEnviron& environ) : m_environ(environ) {
     setObjectName(QStringLiteral("LPMainForm"));
     setWindowTitle(QStringLiteral(u"モリバンテラ２"));
     OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    MergeSetting = [this](TSheetObject& sheet, QWidget* parent) {
+        return ExecuteMergeSettings(sheet, parent, [this] { m_unit->Changed(); }) == TPutinInfoSettings::rsOk;
+    };
+    MergeDatabase = [this](TSheetObject& sheet, QWidget* parent) {
+        ExecuteMergeSettings(sheet, parent, [this] { m_unit->Changed(); });
+        m_unit->Changed();
+    };
 
     m_unit = std::make_unique<TMainEditingUnit>(*this);
     m_sheetView = new TInterfacedSheetEditor(this);
@@ -277,10 +285,7 @@ void TLPMainForm::buildMenus() {
     });
     command(file, "PutinDBItem", QStringLiteral(u"差込データベース"), [this] {
         if (!Sheet()) return;
-        if (MergeDatabase)
-            MergeDatabase(*Sheet(), this);
-        else
-            ExecuteMergeSettings(*Sheet(), this, [this] { redrawMergeCards(); });
+        if (MergeDatabase) MergeDatabase(*Sheet(), this);
     });
     file->addSeparator();
     command(file, "EnvItem", QStringLiteral(u"環境設定(&K)"), [this] { m_control->Settings(); });
@@ -335,7 +340,11 @@ void TLPMainForm::buildMenus() {
         const int mode = int(i);
         command(object, ModeCommands()[mode].Item, modes[i].Caption, [this, mode] { chooseDrawMode(mode); })->setCheckable(true);
     }
-    command(object, "PutinItem", QStringLiteral(u"差込(&P)"), [this] { choosePutinMode(); })->setCheckable(true);
+    for (size_t i = 0; i < modes.size(); ++i) {
+        if (!IsPutinMode(modes[i]) || !ModeCommands().contains(int(i))) continue;
+        const int mode = int(i);
+        command(object, ModeCommands()[mode].Item, modes[i].Caption, [this, mode] { choosePutinMode(mode); })->setCheckable(true);
+    }
     object->addSeparator();
     command(object, "SetBackItem", QStringLiteral(u"ラベル柄"), [this] {
         if (TCardObject* card = currentCard(); card && EditLabelBackground(*card, this)) m_unit->Changed();
@@ -427,7 +436,11 @@ void TLPMainForm::buildToolBars() {
         if (mode >= int(modes.size()) || IsPutinMode(modes[mode])) continue;
         group->addAction(toolCommand(m_objectBar, ModeCommands()[mode].Button, hints[mode], [this, mode] { chooseDrawMode(mode); }, true));
     }
-    group->addAction(toolCommand(m_objectBar, "PutinBtn", QStringLiteral(u"差込"), [this] { choosePutinMode(); }, true));
+    for (size_t i = 0; i < modes.size(); ++i) {
+        if (!IsPutinMode(modes[i]) || !ModeCommands().contains(int(i))) continue;
+        const int mode = int(i);
+        group->addAction(toolCommand(m_objectBar, ModeCommands()[mode].Button, modes[i].Hint, [this, mode] { choosePutinMode(mode); }, true));
+    }
 
     addToolBarBreak();
     m_textBar = addToolBar(QStringLiteral(u"文字"));
@@ -786,43 +799,25 @@ void TLPMainForm::chooseDrawMode(int mode) {
     m_cardEditor->setFocus();
 }
 
-void TLPMainForm::choosePutinMode() {
+void TLPMainForm::choosePutinMode(int mode) {
     TSheetObject* sheet = Sheet();
     if (!sheet || m_control->GetEditorState() != 1) return;
-    TSheetPutinExt* ext = sheet->FindExtension<TSheetPutinExt>();
-    if (!ext || !ext->Info()) {
+    auto hasInfo = [sheet] {
+        const TSheetPutinExt* ext = sheet->FindExtension<TSheetPutinExt>();
+        return ext && ext->Info();
+    };
+    if (!hasInfo()) {
         // Merge fields need merge information: set it up first; cancelled, the tool stays off.
-        std::unique_ptr<TPutinInfo> info;
-        if (MergeSetting)
-            info = MergeSetting(*sheet, this);
-        else if (ExecuteMergeSettings(*sheet, this, [this] { redrawMergeCards(); }) == TPutinInfoSettings::rsOk)
-            ext = sheet->FindExtension<TSheetPutinExt>();  // the settings gave the sheet its information
-        if (!info && !(ext && ext->Info())) {
+        if (!MergeSetting || !MergeSetting(*sheet, this) || !hasInfo()) {
             chooseDrawMode(-1);
             return;
         }
-        // Without info the settings dialog has installed the information and marked the sheet.
-        if (info) {
-            if (!ext) {
-                sheet->AddExtension(std::make_unique<TSheetPutinExt>());
-                ext = sheet->FindExtension<TSheetPutinExt>();
-            }
-            ext->SetInfo(std::move(info));
-            ext->SetActive(true);
-            // The merge information is part of the document: it has to be saved.
-            sheet->Modified = true;
-            sheet->NotifySheetStateChanged();
-        }
+        // New merge information is part of the document: it has to be saved.
+        sheet->Modified = true;
+        sheet->FindExtension<TSheetPutinExt>()->SetActive(true);
+        sheet->NotifySheetStateChanged();
     }
-    const std::vector<TDrawModeDef>& modes = DefaultDrawModes();
-    for (size_t i = 0; i < modes.size(); ++i)
-        if (IsPutinMode(modes[i])) return chooseDrawMode(int(i));
-    chooseDrawMode(-1);  // no merge-field tool is installed
-}
-
-void TLPMainForm::redrawMergeCards() {
-    m_sheetView->Invalidate();
-    m_cardEditor->Refresh();
+    chooseDrawMode(mode);
 }
 
 void TLPMainForm::changePaper() {

@@ -68,10 +68,10 @@ public:
     // (TVEMDORAppMessage's drop of a file that is not a document).
     void DropForeignFile(const QString& fileName, QPoint point);
 
-    // The merge dialogs: the merge-field tool runs MergeSetting when the sheet has no merge
-    // information (none answered: the tool falls back to selection); 差込データベース runs
-    // MergeDatabase. Empty until the dialogs are installed.
-    std::function<std::unique_ptr<TPutinInfo>(TSheetObject&, QWidget*)> MergeSetting;
+    // The merge dialogs (the merge table settings unless replaced): the merge tools run
+    // MergeSetting when the sheet has no merge information (answering whether it has some now;
+    // if not, the tool falls back to selection); 差込データベース runs MergeDatabase.
+    std::function<bool(TSheetObject&, QWidget*)> MergeSetting;
     std::function<void(TSheetObject&, QWidget*)> MergeDatabase;
     // Opens an address (help pages, the home page); QDesktopServices unless replaced (tests).
     std::function<bool(const QUrl&)> OpenUrl;
@@ -110,9 +110,7 @@ private:
     // Runs a card-editor command; what it raises is shown, not passed on.
     void onCard(const std::function<void(TCardEditor&)>& run);
     void chooseDrawMode(int mode);
-    void choosePutinMode();
-    // The cards show other merge data (or none): both views draw again.
-    void redrawMergeCards();
+    void choosePutinMode(int mode);
     void setZoom(int magnification);
     void showSide();
     void changePaper();

@@ -12,7 +12,7 @@
 #include "edition/TVSheetObject.h"
 #include "editor/ClipboardTransfer.h"
 #include "merge/objects/DrawPutin.h"
-#include "merge/ui/PutinEasyClick.h"
+#include "merge/ui/PutinSelectDlg.h"
 #include "pages/IllustPanels.h"
 #include "pages/MergePanels.h"
 #include "pages/BarcodePanels.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     RegisterBarcodePanelForms();
     RegisterNumberingPanelForms();
     RegisterMergePanelForms();
-    InstallPutinEasyClick();
+    InstallMergeDialogs();
     TLBLEnviron environ;
     environ.AddExtension(std::make_unique<TEnvBarcodeExt>());  // "MinBarCodeWidth"
     environ.AddExtension(std::make_unique<TEnvPaperExt>());    // "DefaultPaperGroup", "DefaultPaperName"

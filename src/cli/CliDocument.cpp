@@ -15,13 +15,13 @@ void RegisterCliDocumentKinds() {
     if (!DrawObjManager().Initialized()) RegisterDrawObjKinds(DrawObjManager());
 }
 
-std::unique_ptr<TSheetObject> LoadCliDocument(const QString& fileName) {
+std::unique_ptr<TSheetObject> LoadCliDocument(const QString& fileName, bool activate) {
     RegisterCliDocumentKinds();
     // Failures are shown through the program-wide prompt: the console one here.
     std::unique_ptr<TSheetObject> sheet = TSheetObject::LoadFromFile(fileName);
     // A document with merge data opens its records as the program's current sheet does; when they
     // cannot be opened the document still opens (merge objects show their placeholders).
-    if (auto* tv = dynamic_cast<TTVSheetObject*>(sheet.get()); tv && tv->HasMergeData()) {
+    if (auto* tv = dynamic_cast<TTVSheetObject*>(sheet.get()); activate && tv && tv->HasMergeData()) {
         const QString message = tv->ActivateReporting();
         if (!message.isEmpty()) CliErr(QStringLiteral(u"差し込みデータを開けません: %1\n").arg(QString(message).replace(QLatin1Char('\r'), QLatin1Char(' '))));
         // Every record fills one label (or one sheet in per-label design).

@@ -16,8 +16,9 @@ void RegisterCliDocumentKinds();
 
 // The document, or none after its failure was written to standard error. A document with merge
 // data is activated (its records opened; a failure is written to standard error and the document
-// still opens) and its item count is the number of records.
-std::unique_ptr<TSheetObject> LoadCliDocument(const QString& fileName);
+// still opens) and its item count is the number of records; with activate false it is left
+// closed (the caller changes its data first).
+std::unique_ptr<TSheetObject> LoadCliDocument(const QString& fileName, bool activate = true);
 
 // "repeated", "free" or "single" (another kind: its class name), as the commands print it.
 QString PaperKindName(const TPaperType& paper);

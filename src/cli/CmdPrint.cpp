@@ -1,4 +1,4 @@
-// moribantera-cli print DOC.vmd (--pdf OUT.pdf | --printer QUEUE) [--copies N] [--repeat N]
+// moribantera-cli print DOC.vmd (--pdf OUT.pdf | --printer QUEUE) [--data FILE] [--copies N] [--repeat N]
 // [--sides front|back|both] [--mirror] [--reverse] [--bitmap] [--first-record N]
 // [--adjust X,Y] [--collate] [--frames] [--dpi N]: prints a document through the same
 // commander, strategies and print document as the program, with a prompt that answers the
@@ -10,17 +10,23 @@
 // after the page (or band) being printed, the printer job is dropped and a PDF file that was
 // there before stays as it was.
 //
+// A document with merge data prints a label per record from its own data, or with --data from
+// another file of the same kind and fields (a CSV of the same columns). The data must open and
+// hold every field the merge objects read, else nothing is printed (exit 1).
+//
 // A PDF file cannot make copies itself, so copies to a PDF are always printed copy by copy.
 // With the normal strategy the pages of a PDF are drawn on --threads workers (by default one
-// per core; the file is the same for every count), with --bitmap, --mirror or --reverse on
-// this thread.
+// per core, at most 8; the pages are the same for every count), with --bitmap, --mirror or
+// --reverse on this thread.
 
 #include "cli/CliCommand.h"
 #include "cli/CliDocument.h"
+#include "cli/CliMergeData.h"
 #include "document/sheet/PrintedSide.h"
 #include "document/sheet/SheetObject.h"
 #include "edition/TVSheetObject.h"
 #include "edition/PrintDocument.h"
+#include "foundation/FileUtils.h"
 #include "foundation/FixedFormat.h"
 #include "printing/ParallelPdfPrinterDevice.h"
 #include "printing/PdfPrinterDevice.h"
@@ -124,7 +130,7 @@ private:
 
 int runPrint(const QStringList& args) {
     QStringList plain;
-    QString pdf, queue;
+    QString pdf, queue, data;
     bool havePdf = false, haveQueue = false;
     TPrintingInfo wanted;
     int dpi = 600;
@@ -138,6 +144,9 @@ int runPrint(const QStringList& args) {
         if (a == QLatin1String("--pdf")) {
             pdf = value();
             havePdf = true;
+        } else if (a == QLatin1String("--data")) {
+            data = value();
+            if (data.isEmpty()) throw TCliUsageError{QStringLiteral("--data needs a file name")};
         } else if (a == QLatin1String("--printer")) {
             queue = value();
             haveQueue = true;
@@ -181,8 +190,19 @@ int runPrint(const QStringList& args) {
     if (havePdf && pdf.isEmpty()) throw TCliUsageError{QStringLiteral("--pdf needs a file name")};
     if (havePdf) wanted.collate = true;
 
-    std::unique_ptr<TSheetObject> sheet = LoadCliDocument(plain.at(0));
+    // The output is checked before any time goes into the pages.
+    if (havePdf) RequireWriteTarget(pdf);
+    std::unique_ptr<TSheetObject> sheet = LoadCliDocument(plain.at(0), false);
     if (!sheet) return 1;
+    auto* merged = dynamic_cast<TTVSheetObject*>(sheet.get());
+    if (!data.isEmpty()) {
+        if (!merged) throw Exception(QStringLiteral(u"この文書には差し込みデータがありません"));
+        UseOtherMergeData(*merged, data);
+    }
+    if (merged && merged->HasMergeData()) {
+        OpenMergeDataForPrinting(*merged);
+        CliErr(QStringLiteral(u"差し込みデータ: %1件\n").arg(merged->MergeRecordCount()));
+    }
     if (wanted.sides == 0) wanted.sides = 1;
     if (wanted.sides != 1 && !sheet->BackSide) throw Exception(QStringLiteral(u"この文書には裏面がありません"));
 

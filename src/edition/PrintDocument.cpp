@@ -4,6 +4,7 @@
 #include "document/sheet/SheetObject.h"
 #include "foundation/UserPrompt.h"
 #include "graphics/GraphicsOpe.h"
+#include "merge/PutinInfo.h"
 
 #include <algorithm>
 
@@ -36,6 +37,19 @@ std::shared_ptr<IGraphicsPlayback> TPrintDocument::GetPage(int side) {
     if (auto it = m_cache.find(key); it != m_cache.end()) return it->second;
 
     TBusyScope busy;
+    // While a page is recorded the merge data counts the positions of its print selection (the
+    // records chosen in the print dialog), when one is set.
+    TSheetPutinExt* merge = m_sheet.FindExtension<TSheetPutinExt>();
+    TPutinInfo* putin = merge ? merge->Info() : nullptr;
+    const bool wasPrinting = putin && putin->printing;
+    if (putin) putin->printing = true;
+    struct TRestore {
+        TPutinInfo* info;
+        bool was;
+        ~TRestore() {
+            if (info) info->printing = was;
+        }
+    } restorePrinting{putin, wasPrinting};
     const int32_t bleed = m_sheet.Bleed();
     m_sheet.SetBleed(kPrintBleed);
     std::shared_ptr<TGraphicsRecorder> recording;

@@ -1,4 +1,4 @@
-// The program-wide stack of saved canvas states.
+// The stack of saved canvas states, one per thread (pages may be drawn on several threads).
 
 #include "foundation/Exceptions.h"
 #include "graphics/Canvas.h"
@@ -7,7 +7,7 @@
 
 namespace {
 std::vector<TCanvasStack>& Stack() {
-    static std::vector<TCanvasStack> stack;
+    thread_local std::vector<TCanvasStack> stack;
     return stack;
 }
 }  // namespace

@@ -658,7 +658,25 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
             p.save();
             p.setRenderHint(QPainter::Antialiasing, true);
             const QTransform t = key.map.Transform();
+            // Without stretch or slant the outlines are taken at three times the font's units
+            // per em, where every point (quadratic control points made cubic included) is a
+            // whole number, and scaled by the painter: a PDF then holds short integers instead
+            // of device coordinates with many decimals. The pen, scaled alike, stays round.
+            const double unit = 3 * key.face->UnitsPerEm();
+            const bool similar = std::fabs(t.m11() * t.m11() + t.m12() * t.m12() - 1) < 1e-9 &&
+                                 std::fabs(t.m21() * t.m21() + t.m22() * t.m22() - 1) < 1e-9 &&
+                                 std::fabs(t.m11() * t.m21() + t.m12() * t.m22()) < 1e-9;
+            const QRawFont units = similar && engine && engine->type() == QPaintEngine::Pdf
+                                       ? key.face->DrawingFont(key.vertical, unit)
+                                       : QRawFont();
             for (qsizetype i = 0; i < group.glyphs.size(); ++i) {
+                if (units.isValid()) {
+                    const double k = em / unit;
+                    p.setTransform(QTransform::fromScale(k, k) * t * QTransform::fromTranslate(group.origins[i].x(), group.origins[i].y()) *
+                                   base);
+                    p.strokePath(units.pathForGlyph(group.glyphs[i]), BoldPen(qc, unit));
+                    continue;
+                }
                 QPainterPath path = font.pathForGlyph(group.glyphs[i]);
                 path = t.map(path).translated(group.origins[i]);
                 p.strokePath(path, BoldPen(qc, em));

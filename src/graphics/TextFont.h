@@ -63,6 +63,7 @@ public:
     // The face to draw with at pixelSize: the horizontal or the vertical derived copy (see
     // above), or the face itself when a copy could not be made.
     QRawFont DrawingFont(bool vertical, qreal pixelSize);
+    double UnitsPerEm() const { return m_upem; }
 
 private:
     TTextFace() = default;

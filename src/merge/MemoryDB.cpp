@@ -687,6 +687,8 @@ void TMemoryDatabase::loadTable(const QString& listed, IRowReader& reader) {
         std::vector<TRowValue> row;
         // The stored values stay alive until the row is inserted, so SQLite reads them in place.
         std::vector<QVariant> stored(fields.size());
+        std::vector<int> categories;
+        for (const TFieldDef& f : fields) categories.push_back(FieldCategory(f.Type));
         int64_t n = 0;
         while (reader.ReadValues(row)) {
             if (++n % 1000 == 0 && m_cancelled && m_cancelled()) throw EDBEngineError(QStringLiteral(u"中止しました"));
@@ -697,11 +699,14 @@ void TMemoryDatabase::loadTable(const QString& listed, IRowReader& reader) {
                 // The common values of file readers bound straight from the row, which lives
                 // until the step: text in a text field, whole numbers in an integer field,
                 // doubles in a real one, nulls.
-                const int category = FieldCategory(fields[i].Type);
+                const int category = categories[i];
                 if (v.Kind == TRowValue::kNull) {
                     sqlite3_bind_null(st, index);
                 } else if (v.Kind == TRowValue::kText && (category == fcText || category == fcMemo)) {
-                    sqlite3_bind_text16(st, index, v.Text.utf16(), static_cast<int>(v.Text.size() * 2), SQLITE_STATIC);
+                    // In the machine's own byte order, named, so SQLite does not look for a byte-order mark.
+                    constexpr unsigned char kNativeUtf16 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? SQLITE_UTF16LE : SQLITE_UTF16BE;
+                    sqlite3_bind_text64(st, index, reinterpret_cast<const char*>(v.Text.utf16()),
+                                        static_cast<sqlite3_uint64>(v.Text.size()) * 2, SQLITE_STATIC, kNativeUtf16);
                 } else if (v.Kind == TRowValue::kInteger && category == fcInteger) {
                     sqlite3_bind_int64(st, index, v.Integer);
                 } else if (v.Kind == TRowValue::kReal && category == fcReal) {

@@ -290,6 +290,8 @@ public:
         return QLatin1Char('"') + q + QLatin1Char('"');
     }
     QString LikeWildcard() const override { return QStringLiteral("%"); }
+    // Asked while the rows are fetched (the driver runs the statement itself without asking).
+    void SetCancelCheck(std::function<bool()> cancelled) override { m_cancelled = std::move(cancelled); }
 
 private:
     // A value of a column read in chunks as UTF-16 text.
@@ -450,7 +452,11 @@ private:
             if (f.Type == ftUnknown) f.Type = ftString;  // shown as the driver's text for it
             data.Fields.push_back(f);
         }
-        for (;;) {
+        for (qint64 fetched = 0;; ++fetched) {
+            if (fetched % 200 == 0 && m_cancelled && m_cancelled()) {
+                SQLCancel(st.Handle);
+                throw EDBEngineError(QStringLiteral(u"中止しました"));
+            }
             const SQLRETURN f = SQLFetch(st.Handle);
             if (f == SQL_NO_DATA) break;
             if (!ok(f)) fail(QStringLiteral(u"SQLを実行できません"), SQL_HANDLE_STMT, st.Handle);
@@ -473,6 +479,7 @@ private:
     QString m_location;
     std::unique_ptr<THandle> m_env;
     std::unique_ptr<THandle> m_dbc;
+    std::function<bool()> m_cancelled;
 };
 
 }  // namespace

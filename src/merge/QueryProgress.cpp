@@ -2,11 +2,21 @@
 
 #include "merge/DBEngine.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace {
 
 IQueryProgress* g_progress = nullptr;
-int g_depth = 0;          // scopes alive
-bool g_cancelled = false;  // the outermost scope's query was stopped
+// Per thread: a query opened on another thread (a print job's own connection) shows no window
+// and cannot be stopped by it.
+thread_local int t_depth = 0;           // scopes alive
+thread_local bool t_cancelled = false;  // the outermost scope's query was stopped
+
+bool onProgramThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 }  // namespace
 
@@ -14,9 +24,9 @@ void SetQueryProgress(IQueryProgress* progress) { g_progress = progress; }
 IQueryProgress* QueryProgress() { return g_progress; }
 
 TQueryProgressScope::TQueryProgressScope(IDbConnection& connection) {
-    if (g_depth++ > 0) return;
-    g_cancelled = false;
-    m_progress = g_progress;
+    if (t_depth++ > 0) return;
+    t_cancelled = false;
+    m_progress = onProgramThread() ? g_progress : nullptr;
     if (!m_progress) return;
     m_progress->Begin();
     Watch(connection);
@@ -26,18 +36,18 @@ void TQueryProgressScope::Watch(IDbConnection& connection) {
     if (!m_progress) return;
     IQueryProgress* progress = m_progress;
     connection.SetCancelCheck([progress] {
-        if (!g_cancelled) g_cancelled = progress->Poll();
-        return g_cancelled;
+        if (!t_cancelled) t_cancelled = progress->Poll();
+        return t_cancelled;
     });
     m_watched.push_back(&connection);
 }
 
 TQueryProgressScope::~TQueryProgressScope() {
-    --g_depth;
+    --t_depth;
     if (!m_progress) return;
     for (IDbConnection* c : m_watched) c->SetCancelCheck(nullptr);
     m_progress->End();
-    if (g_depth == 0) g_cancelled = false;
+    if (t_depth == 0) t_cancelled = false;
 }
 
-bool QueryCancelled() { return g_cancelled; }
+bool QueryCancelled() { return t_cancelled; }

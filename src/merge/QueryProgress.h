@@ -3,7 +3,8 @@
 // installs one IQueryProgress at start; the merge code brackets every query it opens for the
 // user with a TQueryProgressScope, which tells the progress when the query begins and ends and
 // lets the engine ask it now and then whether the user wants to stop. Without an installed
-// progress nothing is shown and nothing stops.
+// progress nothing is shown and nothing stops; queries opened on other threads than the
+// program's own show nothing either.
 
 #include <functional>
 #include <vector>

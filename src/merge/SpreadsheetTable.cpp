@@ -138,104 +138,127 @@ bool isDayZero(const QDate& d) { return d == QDate(1899, 12, 30) || d == QDate(1
 
 QString numberText(double v) { return FieldDisplayText(v, ftFloat); }
 
-// The table of one sheet: field names from the first row, types from the cells below.
+// Cells a sheet's table may hold (rows times fields): a table is held in memory whole, and one
+// cell far down and to the right would otherwise stand for billions.
+constexpr qint64 kMaxCells = qint64{1} << 23;
+
+// The table of one sheet: field names from the first row, types from the cells below. Only the
+// rows and columns up to the last cell with a value count: formatted cells without a value
+// make neither fields nor records. The cells are walked in their order, never the whole grid.
 TTableData sheetTable(const TSheet& sheet) {
     TTableData t;
-    const int columns = sheet.Columns;
-    auto cell = [&](int r, int c) -> const TCell* {
-        const auto it = sheet.Cells.find({r, c});
-        return it == sheet.Cells.end() || it->second.Kind == TCellKind::Empty ? nullptr : &it->second;
+    auto hasValue = [](const TCell& x) { return x.Kind != TCellKind::Empty && !(x.Kind == TCellKind::Text && x.Text.isEmpty()); };
+    int columns = 0, records = 0;
+    for (const auto& [pos, x] : sheet.Cells)
+        if (hasValue(x)) {
+            columns = std::max(columns, pos.second + 1);
+            records = std::max(records, pos.first);  // rows 1 … last hold the records
+        }
+    if (qint64{records} * columns > kMaxCells)
+        throw EDBEngineError(QStringLiteral(u"シート「%1」は大きすぎて読み込めません").arg(sheet.Name));
+
+    struct TColumnKinds {
+        const TCell* Header = nullptr;
+        bool AnyNumber = false, AnyText = false, AnyBool = false, AnyWhen = false, AllWhole = true, Currency = false;
+        bool AnyDate = false, AnyTime = false, Memo = false;
+        int Size = 0;
     };
+    std::vector<TColumnKinds> kinds(static_cast<size_t>(columns));
+    for (const auto& [pos, x] : sheet.Cells) {
+        const auto [r, c] = pos;
+        if (c >= columns || r > records || x.Kind == TCellKind::Empty) continue;
+        TColumnKinds& k = kinds[static_cast<size_t>(c)];
+        if (r == 0) {
+            k.Header = &x;
+            continue;
+        }
+        switch (x.Kind) {
+            case TCellKind::Number:
+                k.AnyNumber = true;
+                if (x.Number != std::trunc(x.Number) || std::fabs(x.Number) > 2147483647.0) k.AllWhole = false;
+                if (x.Format == 1) k.Currency = true;
+                break;
+            case TCellKind::Text:
+                k.AnyText = true;
+                k.Size = std::max(k.Size, Cp932ByteLength(x.Text));
+                if (k.Size > 255 || x.Text.contains(QLatin1Char('\n')) || x.Text.contains(QLatin1Char('\r'))) k.Memo = true;
+                break;
+            case TCellKind::Bool:
+                k.AnyBool = true;
+                break;
+            case TCellKind::DateTime:
+                k.AnyWhen = true;
+                if (isDayZero(x.When.date()) && x.Format == 2) k.AnyTime = true;
+                else if (x.When.time() == QTime(0, 0) && x.Format != 3) k.AnyDate = true;
+                else k.AnyTime = k.AnyDate = true;
+                break;
+            default:
+                break;
+        }
+    }
     std::set<QString> seen;
+    bool anyMixed = false;
     for (int c = 0; c < columns; ++c) {
-        const TCell* h = cell(0, c);
+        TColumnKinds& k = kinds[static_cast<size_t>(c)];
+        const TCell* h = k.Header;
         QString name = h ? (h->Kind == TCellKind::Text ? h->Text : h->Kind == TCellKind::Number ? numberText(h->Number) : h->When.toString(Qt::ISODate)) : QString();
         name = name.trimmed();
         if (name.isEmpty() || !seen.insert(name.toUpper()).second) {
             name = QStringLiteral("F%1").arg(c + 1);
             seen.insert(name.toUpper());
         }
-        // The column's kind.
-        bool anyNumber = false, anyText = false, anyBool = false, anyWhen = false, allWhole = true, currency = false;
-        bool anyDate = false, anyTime = false, memo = false;
-        int size = 0;
-        for (int r = 1; r < sheet.Rows; ++r) {
-            const TCell* x = cell(r, c);
-            if (!x) continue;
-            switch (x->Kind) {
-                case TCellKind::Number:
-                    anyNumber = true;
-                    if (x->Number != std::trunc(x->Number) || std::fabs(x->Number) > 2147483647.0) allWhole = false;
-                    if (x->Format == 1) currency = true;
-                    break;
-                case TCellKind::Text:
-                    anyText = true;
-                    size = std::max(size, Cp932ByteLength(x->Text));
-                    if (size > 255 || x->Text.contains(QLatin1Char('\n')) || x->Text.contains(QLatin1Char('\r'))) memo = true;
-                    break;
-                case TCellKind::Bool:
-                    anyBool = true;
-                    break;
-                case TCellKind::DateTime:
-                    anyWhen = true;
-                    if (isDayZero(x->When.date()) && x->Format == 2) anyTime = true;
-                    else if (x->When.time() == QTime(0, 0) && x->Format != 3) anyDate = true;
-                    else anyTime = anyDate = true;
-                    break;
-                default:
-                    break;
-            }
-        }
-        const int kinds = int{anyNumber} + int{anyText} + int{anyBool} + int{anyWhen};
+        const int count = int{k.AnyNumber} + int{k.AnyText} + int{k.AnyBool} + int{k.AnyWhen};
         int native = 's';
-        if (kinds == 1 && anyNumber) native = currency ? 'c' : allWhole ? 'i' : 'n';
-        else if (kinds == 1 && anyBool) native = 'b';
-        else if (kinds == 1 && anyWhen) native = anyDate && anyTime ? 'T' : anyTime ? 't' : 'd';
-        else if (memo) native = 'm';
+        if (count == 1 && k.AnyNumber) native = k.Currency ? 'c' : k.AllWhole ? 'i' : 'n';
+        else if (count == 1 && k.AnyBool) native = 'b';
+        else if (count == 1 && k.AnyWhen) native = k.AnyDate && k.AnyTime ? 'T' : k.AnyTime ? 't' : 'd';
+        else if (k.Memo) native = 'm';
         TFieldDef f{name, NativeFieldType(TNativeFormat::Spreadsheet, native), 0};
-        if (f.Type == ftString) {
-            // Mixed columns show numbers and dates as text: measure those too.
-            for (int r = 1; r < sheet.Rows && kinds > 1; ++r)
-                if (const TCell* x = cell(r, c); x && x->Kind == TCellKind::Number) size = std::max(size, static_cast<int>(numberText(x->Number).size()));
-            f.Size = std::max(size, 1);
-        }
+        if (f.Type == ftString && count > 1) anyMixed = true;
         t.Fields.push_back(f);
     }
-    for (int r = 1; r < sheet.Rows; ++r) {
-        std::vector<QVariant> row(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-            const TCell* x = cell(r, c);
-            if (!x) continue;
-            const uint8_t type = t.Fields[static_cast<size_t>(c)].Type;
-            QVariant& v = row[static_cast<size_t>(c)];
-            switch (x->Kind) {
-                case TCellKind::Number:
-                    if (type == ftInteger) v = static_cast<qlonglong>(x->Number);
-                    else if (type == ftFloat || type == ftCurrency) v = x->Number;
-                    else v = numberText(x->Number);
-                    break;
-                case TCellKind::Bool:
-                    if (type == ftBoolean) v = x->Number != 0;
-                    else v = x->Number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                    break;
-                case TCellKind::DateTime:
-                    if (type == ftDate) v = x->When.date();
-                    else if (type == ftTime) v = x->When.time();
-                    else if (type == ftDateTime) v = x->When;
-                    else v = FieldDisplayText(x->When, ftDateTime);
-                    break;
-                case TCellKind::Text:
-                    if (!x->Text.isEmpty()) v = x->Text;
-                    break;
-                default:
-                    break;
-            }
+    if (anyMixed) {
+        // Mixed columns show numbers and dates as text: measure those too.
+        for (const auto& [pos, x] : sheet.Cells) {
+            const auto [r, c] = pos;
+            if (r == 0 || r > records || c >= columns || x.Kind != TCellKind::Number) continue;
+            TColumnKinds& k = kinds[static_cast<size_t>(c)];
+            if (t.Fields[static_cast<size_t>(c)].Type == ftString && int{k.AnyNumber} + int{k.AnyText} + int{k.AnyBool} + int{k.AnyWhen} > 1)
+                k.Size = std::max(k.Size, static_cast<int>(numberText(x.Number).size()));
         }
-        t.Rows.push_back(std::move(row));
     }
-    // Rows at the end with nothing in them (formatted but empty cells) are no records.
-    while (!t.Rows.empty() && std::all_of(t.Rows.back().begin(), t.Rows.back().end(), [](const QVariant& v) { return !v.isValid(); }))
-        t.Rows.pop_back();
+    for (int c = 0; c < columns; ++c)
+        if (t.Fields[static_cast<size_t>(c)].Type == ftString) t.Fields[static_cast<size_t>(c)].Size = std::max(kinds[static_cast<size_t>(c)].Size, 1);
+
+    t.Rows.assign(static_cast<size_t>(records), std::vector<QVariant>(static_cast<size_t>(columns)));
+    for (const auto& [pos, x] : sheet.Cells) {
+        const auto [r, c] = pos;
+        if (r == 0 || r > records || c >= columns) continue;
+        const uint8_t type = t.Fields[static_cast<size_t>(c)].Type;
+        QVariant& v = t.Rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c)];
+        switch (x.Kind) {
+            case TCellKind::Number:
+                if (type == ftInteger) v = static_cast<qlonglong>(x.Number);
+                else if (type == ftFloat || type == ftCurrency) v = x.Number;
+                else v = numberText(x.Number);
+                break;
+            case TCellKind::Bool:
+                if (type == ftBoolean) v = x.Number != 0;
+                else v = x.Number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                break;
+            case TCellKind::DateTime:
+                if (type == ftDate) v = x.When.date();
+                else if (type == ftTime) v = x.When.time();
+                else if (type == ftDateTime) v = x.When;
+                else v = FieldDisplayText(x.When, ftDateTime);
+                break;
+            case TCellKind::Text:
+                if (!x.Text.isEmpty()) v = x.Text;
+                break;
+            default:
+                break;
+        }
+    }
     return t;
 }
 

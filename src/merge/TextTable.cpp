@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
@@ -91,6 +92,16 @@ bool decodeCp932Fast(QByteArrayView bytes, QString& out) {
     const qsizetype n = bytes.size();
     qsizetype k = 0;
     for (qsizetype i = 0; i < n;) {
+        if (i + 8 <= n) {  // eight ASCII bytes at once
+            uint64_t eight;
+            std::memcpy(&eight, p + i, 8);
+            if (!(eight & 0x8080808080808080ULL)) {
+                for (int b = 0; b < 8; ++b) o[k + b] = p[i + b];
+                i += 8;
+                k += 8;
+                continue;
+            }
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
             o[k++] = b;
@@ -113,10 +124,72 @@ bool decodeCp932Fast(QByteArrayView bytes, QString& out) {
     return true;
 }
 
+// Walks strict UTF-8 (no overlong forms, surrogates or code points past U+10FFFF), handing
+// every code point to take; false at the first byte that is not part of a character.
+// nonAscii: any character past ASCII. Runs of ASCII are checked eight bytes at a time.
+template <class Sink>
+bool walkStrictUtf8(QByteArrayView bytes, bool* nonAscii, Sink&& take) {
+    *nonAscii = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t eight;
+            std::memcpy(&eight, p + i, 8);
+            if (!(eight & 0x8080808080808080ULL)) {
+                for (int b = 0; b < 8; ++b) take(char32_t{p[i + b]});
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            take(char32_t{c});
+            ++i;
+            continue;
+        }
+        *nonAscii = true;
+        int len;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+        else return false;
+        if (i + len > n) return false;
+        for (int m = 1; m < len; ++m) {
+            if ((p[i + m] & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (p[i + m] & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        take(cp);
+        i += len;
+    }
+    return true;
+}
+
+// Strict UTF-8 decoded in the same pass that checks it; false at the first byte that is not
+// part of a character (out is then unusable).
+bool decodeStrictUtf8(QByteArrayView bytes, QString& out, bool* nonAscii) {
+    out.resize(bytes.size());  // never more UTF-16 units than bytes
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    qsizetype k = 0;
+    const bool ok = walkStrictUtf8(bytes, nonAscii, [&](char32_t cp) {
+        if (cp >= 0x10000) {
+            o[k++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            o[k++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            o[k++] = static_cast<char16_t>(cp);
+        }
+    });
+    out.truncate(k);
+    return ok;
+}
+
 // Decodes line by line (a line feed is never part of a CP932 or UTF-8 character), so that a
-// bad byte is reported with its line; a file without bad bytes is decoded whole. validUtf8: the
-// bytes are already known to be strict UTF-8.
-TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding, bool validUtf8 = false) {
+// bad byte is reported with its line; a file without bad bytes is decoded whole.
+TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding) {
     TDecoded out;
     if (encoding == TTextEncoding::Utf16LE) {
         out.Text = decodeWith(bytes, encoding, &out.BadBytes);
@@ -127,12 +200,8 @@ TDecoded decodeLines(QByteArrayView bytes, TTextEncoding encoding, bool validUtf
         return out;
     }
     if (encoding == TTextEncoding::Cp932 && decodeCp932Fast(bytes, out.Text)) return out;
-    if (encoding == TTextEncoding::Utf8 &&
-        (validUtf8 || std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
-         IsStrictUtf8(bytes))) {
-        out.Text = QString::fromUtf8(bytes);
-        return out;
-    }
+    bool nonAscii = false;
+    if (encoding == TTextEncoding::Utf8 && decodeStrictUtf8(bytes, out.Text, &nonAscii)) return out;
     out.Text.clear();
     out.Text.reserve(bytes.size());
     int line = 1;
@@ -566,33 +635,8 @@ bool columnIndex(const QString& key, const char* prefix, int* index) {
 }  // namespace
 
 bool IsStrictUtf8(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
     bool nonAscii = false;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        nonAscii = true;
-        int len;
-        char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-        else return false;
-        if (i + len > n) return false;
-        for (int k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (p[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return nonAscii;
+    return walkStrictUtf8(bytes, &nonAscii, [](char32_t) {}) && nonAscii;
 }
 
 bool ReadSchemaIni(const QByteArray& ini, const QString& fileName, TTextSchema& schema) {
@@ -777,30 +821,45 @@ void TTextRowReader::cutFixed(QByteArrayView bytes, TTextEncoding encoding, cons
 TTextRowReader::TTextRowReader(const QByteArray& input, const TTextSchema& schema, const QString& name) : m_name(name) {
     QByteArrayView bytes(input);
     TTextEncoding encoding = schema.Encoding.value_or(TTextEncoding::Cp932);
-    bool validUtf8 = false;
+    bool marked = false;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         encoding = TTextEncoding::Utf8;
         bytes = bytes.sliced(3);
+        marked = true;
     } else if (bytes.startsWith("\xFF\xFE")) {
         encoding = TTextEncoding::Utf16LE;
         bytes = bytes.sliced(2);
-    } else if (!schema.Encoding && IsStrictUtf8(bytes)) {
-        // Files written by newer programs are UTF-8 without a mark; CP932 text with any
-        // Japanese in it is practically never valid UTF-8 as a whole.
-        encoding = TTextEncoding::Utf8;
-        validUtf8 = true;
+        marked = true;
     }
     // An end-of-file mark left by old editors.
     while (encoding != TTextEncoding::Utf16LE && bytes.endsWith('\x1A')) bytes.chop(1);
+    // Files written by newer programs are UTF-8 without a mark; CP932 text with any Japanese in
+    // it is practically never valid UTF-8 as a whole. Tried by decoding it, which stops at the
+    // first byte that is not UTF-8 (early in a CP932 file).
+    QString utf8Text;
+    bool utf8Decoded = false;
+    if (!marked && !schema.Encoding) {
+        bool nonAscii = false;
+        if (decodeStrictUtf8(bytes, utf8Text, &nonAscii) && nonAscii) {
+            encoding = TTextEncoding::Utf8;
+            utf8Decoded = true;
+        } else {
+            utf8Text = QString();
+        }
+    }
 
     int badBytes = 0, firstBadLine = 0;
     if (schema.FixedLength && !schema.Columns.empty()) {
         cutFixed(bytes, encoding, schema, badBytes, firstBadLine);
     } else {
-        TDecoded decoded = decodeLines(bytes, encoding, validUtf8);
-        badBytes = decoded.BadBytes;
-        firstBadLine = decoded.FirstBadLine;
-        m_text = std::move(decoded.Text);
+        if (utf8Decoded) {
+            m_text = std::move(utf8Text);
+        } else {
+            TDecoded decoded = decodeLines(bytes, encoding);
+            badBytes = decoded.BadBytes;
+            firstBadLine = decoded.FirstBadLine;
+            m_text = std::move(decoded.Text);
+        }
         m_scanner.emplace(m_text, schema.Separator, schema.Quote);
     }
     if (badBytes)

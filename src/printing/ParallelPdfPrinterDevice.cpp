@@ -25,7 +25,7 @@ std::mutex& PlaybackLock(const IGraphicsPlayback* page) {
 
 TParallelPdfPrinterDevice::TParallelPdfPrinterDevice(const QString& fileName, QSizeF paperMm, int dpi, int threads)
     : m_fileName(fileName), m_paperMm(paperMm), m_dpi(dpi), m_pixels(PdfPagePixels(paperMm, dpi)) {
-    if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads <= 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kDefaultThreads);
     m_window = threads + 2;
     for (int i = 0; i < threads; ++i) m_workers.emplace_back([this] { workerLoop(); });
 }

@@ -4,7 +4,8 @@
 // worker draws into a PDF of its own, and the parts are joined in page order into the file as
 // they are done (TPdfChunkMerger), so the file grows while the job runs and only a bounded
 // window of parts (recordings and their PDF bytes) is held at any time. Parts are cut at the
-// same pages whatever the number of threads, so every thread count writes the same bytes.
+// same pages whatever the number of threads, so every thread count writes the same pages (the
+// bytes may differ only in the order in which Qt writes a part's embedded fonts).
 //
 // A part holding a recording that may not play on another thread (pictures) is drawn on the
 // calling thread. Only the normal strategy prints here: Canvas and DrawImage are refused.
@@ -31,7 +32,10 @@ class TParallelPdfPrinterDevice : public IPrinterDevice {
 public:
     static constexpr int kPagesPerPart = 8;
 
-    // threads: the workers drawing parts (0: one per core of the machine).
+    // threads: the workers drawing parts (0: one per core of the machine, at most
+    // kDefaultThreads: more add memory and gain little, the PDF writing of a part being the
+    // same work on every thread).
+    static constexpr int kDefaultThreads = 8;
     TParallelPdfPrinterDevice(const QString& fileName, QSizeF paperMm, int dpi = 600, int threads = 0);
     ~TParallelPdfPrinterDevice() override;
 

@@ -375,9 +375,13 @@ TEST_F(LPMainTest, ChoosingTheMergeToolWithNewMergeInformationMarksTheSheetModif
     ASSERT_FALSE(shell.Sheet()->IsModified());
     int asked = 0;
     bool give = false;
-    shell.MergeSetting = [&](TSheetObject&, QWidget*) -> std::unique_ptr<TPutinInfo> {
+    // A dialog that gives the sheet merge information without marking it modified.
+    shell.MergeSetting = [&](TSheetObject& sheet, QWidget*) {
         ++asked;
-        return give ? std::make_unique<TPutinInfo>() : nullptr;
+        if (!give) return false;
+        sheet.AddExtension(std::make_unique<TSheetPutinExt>());
+        sheet.FindExtension<TSheetPutinExt>()->SetInfo(std::make_unique<TPutinInfo>());
+        return true;
     };
     QAction* putin = shell.Command(QStringLiteral("PutinBtn"));
     ASSERT_TRUE(putin->isEnabled());
@@ -397,9 +401,12 @@ TEST_F(LPMainTest, ChoosingTheMergeToolWithNewMergeInformationMarksTheSheetModif
     EXPECT_NE(ext->Info(), nullptr);
     EXPECT_TRUE(shell.Sheet()->IsModified());
     EXPECT_TRUE(shell.findChild<QWidget*>(QStringLiteral("RecNumEdit"))->isEnabled()) << "the record box follows the merge information";
+    EXPECT_TRUE(putin->isChecked()) << "the merge-field tool is chosen";
+    EXPECT_EQ(shell.CardEditor()->DrawMode(), 7);
     // With information the setting is not asked again.
-    shell.Command(QStringLiteral("PutinBtn"))->trigger();
+    shell.Command(QStringLiteral("PutinIllustBtn"))->trigger();
     EXPECT_EQ(asked, 2);
+    EXPECT_EQ(shell.CardEditor()->DrawMode(), 8);
 }
 
 // A picture dropped onto the shown card becomes an illustration centred on the drop point; a

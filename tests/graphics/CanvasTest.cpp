@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <thread>
+
 namespace {
 constexpr QRgb kWhite = 0xFFFFFF, kRed = 0xFF0000, kBlue = 0x0000FF;
 }
@@ -191,6 +193,34 @@ TEST(Canvas, ClipRegionGetAndSet) {
     EXPECT_EQ(ic.At(0, 0), kWhite);  // the ellipse leaves the corners of the square
     EXPECT_EQ(ic.At(10, 10), kRed);
     EXPECT_NEAR(CountColor(ic.image, kRed), 314, 20);
+}
+
+TEST(Canvas, EachThreadHasItsOwnStateStack) {
+    // Pages are drawn on several threads at once: a state saved on one thread is not seen (nor
+    // restored, nor damaged) by another.
+    TImageCanvas ic(4, 4);
+    TCanvas& c = *ic.canvas;
+    const int depth = CanvasStateDepth();
+    c.Pen.Width = 3;
+    PushCanvasState(c);
+    int otherDepth = -1;
+    bool otherThrew = false;
+    std::thread other([&] {
+        otherDepth = CanvasStateDepth();
+        TImageCanvas own(2, 2);
+        try {
+            PopCanvasState(*own.canvas);
+        } catch (const Exception&) {
+            otherThrew = true;
+        }
+    });
+    other.join();
+    EXPECT_EQ(otherDepth, 0);
+    EXPECT_TRUE(otherThrew);
+    c.Pen.Width = 8;
+    PopCanvasState(c);
+    EXPECT_EQ(c.Pen.Width, 3);
+    EXPECT_EQ(CanvasStateDepth(), depth);
 }
 
 TEST(Canvas, StateStackSavesFontPenBrushCopyModeAndPenPosition) {

@@ -8,7 +8,7 @@
 set -u
 build=$1
 cmake=$2
-for tool in Xvfb xdotool import convert pdftotext; do
+for tool in Xvfb xdotool xmodmap import convert pdftotext pdftoppm; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -28,6 +28,7 @@ xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$(head -1 "$work/display")
+exec 5>&-
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -79,9 +80,27 @@ plane() {
         -format '%w %h %X %Y' info: | awk '{ sub(/^\+/, "", $3); sub(/^\+/, "", $4); print $3, $4 + 95, $1, $2 }'
 }
 drag() { xdotool mousemove "$1" "$2" mousedown 1 mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )) mousemove "$3" "$4" mouseup 1; sleep 0.6; }
-# Japanese text: xdotool maps each character onto a spare key and maps it back when done, so
-# it goes slowly enough for the program to read each mapping before the next replaces it.
-type_text() { xdotool type --delay 250 "$1"; sleep 0.5; }
+# Japanese text: every character gets a key of its own before anything is typed (xdotool
+# would otherwise map each one onto one spare key and map it back while the program may still
+# be reading the event).
+map_chars() {
+    local free c all=$*
+    # The media keys: nobody presses them here.
+    mapfile -t free < <(xmodmap -pke | awk '$4 ~ /^XF86/ { print $2 }')
+    local n=0 seen=""
+    for ((i = 0; i < ${#all}; i++)); do
+        c=${all:i:1}
+        [[ $c == [[:ascii:]] || $seen == *"$c"* ]] && continue
+        seen+=$c
+        [ "$n" -lt "${#free[@]}" ] || fail "no free key for $c"
+        xmodmap -e "keycode ${free[n]} = $(printf 'U%04X' "'$c")"
+        n=$((n + 1))
+    done
+    sleep 0.3
+}
+# The in-place editor grows its window after the first character: a pause lets it settle.
+type_text() { sleep 0.5; xdotool type "${1:0:1}"; sleep 0.8; xdotool type --delay 150 "${1:1}"; sleep 0.5; }
+map_chars '東京都千代田区霞が関一丁目山田太郎様宛名ラベル'
 
 # 1. Started without a document: the start dialog over the empty window.
 "$program" >"$work/program1.log" 2>&1 &
@@ -115,6 +134,7 @@ xdotool key alt+o t
 drag $((px + pw - 330)) $((py + 20)) $((px + pw - 40)) $((py + ph - 20))
 type_text '東京都千代田区'
 xdotool key Return
+sleep 0.5
 type_text '霞が関一丁目'
 shot address-typed
 xdotool key Escape
@@ -136,3 +156,95 @@ drag $((px + 30)) $((py + 30)) $((px + 230)) $((py + 130))
 sleep 0.3
 shot design
 log "address, name and rectangle drawn"
+
+# 5. Save: 上書き保存 of a new document asks for the name.
+xdotool key ctrl+s
+save=$(window '^名前を付けて保存') || fail "no save dialog"
+focus "$save"
+doc=$work/docs/宛名ラベル.vmd
+xdotool key ctrl+a
+type_text "$doc"
+shot save-dialog
+xdotool key Return
+window '^モリバンテラ２ - 宛名ラベル' >/dev/null || fail "not saved under the name"
+[ -s "$doc" ] || fail "$doc not written"
+head -c 6 "$doc" | grep -q '^VDR-DT$' || fail "$doc has no signature"
+log "saved $doc"
+
+# 6. Print to PDF from the print dialog.
+focus "$main"
+xdotool key ctrl+p
+printdlg=$(window 'シート印刷') || fail "no print dialog"
+sleep 0.5
+shot print-dialog
+eval "$(xdotool getwindowgeometry --shell "$printdlg")"
+log "print dialog at $X,$Y ${WIDTH}x$HEIGHT"
+pdf=$work/docs/atena.pdf
+# Without a print queue the dialog offers "PDF ファイルに出力": the file field, then 印刷.
+xdotool mousemove $((X + 218)) $((Y + 81)) click 1
+sleep 0.2
+xdotool type --delay 20 "$pdf"
+sleep 0.3
+shot print-to-pdf
+xdotool mousemove $((X + 64)) $((Y + 585)) click 1
+for _ in $(seq 100); do [ -s "$pdf" ] && break; sleep 0.1; done
+sleep 1
+[ -s "$pdf" ] || fail "no PDF printed"
+# -raw: in drawing order, so that a vertical column reads top to bottom.
+pdftotext -raw "$pdf" "$work/atena.txt" || fail "pdftotext"
+text=$(tr -d ' \n' <"$work/atena.txt")
+for want in 山田太郎様 東京都千代田区 霞が関一丁目; do
+    [[ $text == *"$want"* ]] || fail "the PDF's text lacks $want: $(head -c 300 "$work/atena.txt")"
+done
+names=$(grep -o 山田太郎様 <<<"$text" | wc -l)
+[ "$names" -eq 12 ] || fail "$names names printed, not one on each of the 12 labels"
+log "printed $pdf: the name on all 12 labels, the address top to bottom"
+pdftoppm -r 50 -png -f 1 -l 1 "$pdf" "$work/page" && cp "$work"/page*.png "$shots/$(printf %02d $((step + 1)))-pdf-page.png" && step=$((step + 1))
+
+# The about box from the help menu.
+focus "$main"
+xdotool mousemove $((px + 100)) $((py + ph - 40)) click 1
+sleep 0.3
+xdotool key alt+h a
+about=$(window '^ﾊﾞｰｼﾞｮﾝ情報') || fail "no about box"
+sleep 0.3
+shot about-box
+focus "$about"
+xdotool key Return
+sleep 0.3
+
+# 7. Quit (終了, Alt+X): the document was saved, so no question; the program ends.
+focus "$main"
+xdotool mousemove $((px + 100)) $((py + ph - 40)) click 1
+sleep 0.3
+xdotool key alt+x
+gone "$first" || { shot quit-question; fail "the program did not end"; }
+wait "$first"; rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+log "quit"
+
+# 8. Started again with the saved file; a second start hands over another file and ends.
+cp "$doc" "$work/docs/控え.vmd"
+"$program" "$doc" >"$work/program2.log" 2>&1 &
+again=$!
+pids+=("$again")
+main=$(window '^モリバンテラ２ - 宛名ラベル') || fail "the saved file did not open"
+sleep 0.5
+shot reopened
+timeout 20 "$program" "$work/docs/控え.vmd" >"$work/program3.log" 2>&1; rc=$?
+[ "$rc" -eq 0 ] || fail "the second start ended with $rc: $(cat "$work/program3.log")"
+[ "$(xdotool search --onlyvisible --name '^モリバンテラ２' | wc -l)" -ge 1 ] || fail "no window"
+window '^モリバンテラ２ - 控え' >/dev/null || fail "the handed-over file did not open"
+sleep 0.5
+shot handed-over
+# Both documents are open in the first program: its document menu lists them.
+focus "$main"
+xdotool key alt+w
+sleep 0.5
+shot window-menu
+xdotool key Escape
+log "a second start handed its file over"
+focus "$main"
+xdotool key alt+x
+gone "$again" || { shot quit-question; fail "the program did not end"; }
+log "done: screenshots in $shots"

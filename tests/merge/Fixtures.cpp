@@ -365,6 +365,13 @@ bool WriteCsv(const QString& folder, const QString& fileName, bool utf8) {
            writeFile(dir.filePath(QStringLiteral("schema.ini")), sjis(ini));
 }
 
+bool WriteNumberedCsv(const QString& path, int rows, const QString& family) {
+    QString text = QStringLiteral(u"番号,名前\r\n");
+    for (int i = 1; i <= rows; ++i) text += QStringLiteral(u"%1,%2%1\r\n").arg(i).arg(family);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(cp932::Encode(text)) > 0;
+}
+
 // ---- .xlsx ----
 
 QByteArray XlsxBytes() {

@@ -32,6 +32,9 @@ QByteArray Picture();
 bool WriteParadox(const QString& dbPath, const QString& mbPath, QString* error);
 bool WriteDBase(const QString& dbfPath, const QString& dbtPath, QString* error);
 bool WriteCsv(const QString& folder, const QString& fileName, bool utf8);
+// A CP932 CSV of rows numbered records: 番号,名前 with names family + number (a table that
+// takes the engine a while to load).
+bool WriteNumberedCsv(const QString& path, int rows, const QString& family);
 QByteArray XlsxBytes();
 QByteArray OdsBytes();
 

@@ -290,7 +290,7 @@ TEST_F(MacroWizardOnData, ItemSelectionMakesMergeTextsAndCustomerBarcodes) {
     TPutinItemSelection field(info.get(), prompt, false);
     field.SetFieldIndex(1);
     ASSERT_TRUE(field.Ok());
-    std::unique_ptr<TDrawObject> text = MakePutinObject(field.Choice());
+    std::unique_ptr<TDrawRectShape> text = MakePutinObject(field.Choice());
     auto* putin = dynamic_cast<TDrawPutin*>(text.get());
     ASSERT_NE(putin, nullptr);
     EXPECT_FALSE(putin->PutinProperty().useMacro);
@@ -305,7 +305,7 @@ TEST_F(MacroWizardOnData, ItemSelectionMakesMergeTextsAndCustomerBarcodes) {
     customer.zipField = u(u"郵便番号");
     customer.Build();
     ASSERT_TRUE(options.Ok());
-    std::unique_ptr<TDrawObject> barcode = MakePutinObject(options.Choice());
+    std::unique_ptr<TDrawRectShape> barcode = MakePutinObject(options.Choice());
     auto* putinBar = dynamic_cast<TDrawPutinBarCode*>(barcode.get());
     ASSERT_NE(putinBar, nullptr);
     EXPECT_EQ(putinBar->BarCodeProperty().Symbology, macrowiz::kCustomerBarcode);
@@ -320,7 +320,7 @@ TEST_F(MacroWizardOnData, ItemSelectionMakesMergeTextsAndCustomerBarcodes) {
     options.Wizards().Zip7().zipField = u(u"郵便番号");
     options.Wizards().Zip7().Build();
     ASSERT_TRUE(options.Ok());
-    std::unique_ptr<TDrawObject> zip = MakePutinObject(options.Choice());
+    std::unique_ptr<TDrawRectShape> zip = MakePutinObject(options.Choice());
     auto* zipText = dynamic_cast<TDrawPutin*>(zip.get());
     ASSERT_NE(zipText, nullptr);
     EXPECT_EQ(zipText->PutinProperty().macro, QStringList{u(u"FLD(\"郵便番号\") | XLD(\"-\")")});

@@ -14,10 +14,12 @@
 #include "merge/ui/PutinSelectDlg.h"
 #include "merge/ui/SortEditDlg.h"
 
-#include "document/objects/DrawObject.h"
+#include "document/objects/DrawRectShape.h"
+#include "merge/objects/PutinProperty.h"
 #include "foundation/Codec.h"
 
 #include "common/LabelSheet.h"
+#include "common/ModalStep.h"
 #include "common/ScriptedPrompt.h"
 #include "common/TestUtil.h"
 
@@ -62,22 +64,6 @@ void writeCp932(const QString& path, const QString& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(cp932::Encode(text));
-}
-
-// Runs step on the modal dialog of that class once it is open.
-template <class D>
-void onModal(std::function<void(D&)> step) {
-    QTimer::singleShot(0, [step] {
-        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!d) {
-            ADD_FAILURE() << "no modal " << D::staticMetaObject.className();
-            if (QWidget* w = QApplication::activeModalWidget()) w->close();
-            return;
-        }
-        step(*d);
-        // A failed step must not leave the dialog waiting.
-        if (d->isVisible()) d->reject();
-    });
 }
 
 const QString kAddresses = QString::fromUtf16(
@@ -131,7 +117,7 @@ TEST_F(MergeDialogsTest, SettingsOfAMovedDataFileAreMendedThroughRespecify) {
 
     int redraws = 0;
     bool dbDialogSeen = false, settingsSeen = false;
-    onModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
+    OnModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
         settingsSeen = true;
         // The message comes once the dialog is on screen.
         for (int i = 0; i < 50 && prompt.Messages().isEmpty(); ++i) QTest::qWait(10);
@@ -145,7 +131,7 @@ TEST_F(MergeDialogsTest, SettingsOfAMovedDataFileAreMendedThroughRespecify) {
         EXPECT_FALSE(find<QListWidget>(&d, "TableList")->isEnabled());
         EXPECT_TRUE(find<QPushButton>(&d, "RemoveBtn")->isVisible());
         grab(d, QStringLiteral("merge-settings-moved.png"));
-        onModal<TPutinDBDlg>([&](TPutinDBDlg& db) {
+        OnModal<TPutinDBDlg>([&](TPutinDBDlg& db) {
             dbDialogSeen = true;
             EXPECT_EQ(db.windowTitle(), u(u"差込データベース選択"));
             auto* kind = find<QComboBox>(&db, "KindCombo");
@@ -193,10 +179,10 @@ TEST_F(MergeDialogsTest, SettingsSortPreviewAndRemove) {
     TSheetPutinExt* merge = ext.get();
     sheet->AddExtension(std::move(ext));
     bool sorted = false, previewed = false;
-    onModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
+    OnModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
         auto* sort = find<QPushButton>(&d, "SortBtn");
         EXPECT_FALSE(sort->font().bold());
-        onModal<TSortEditDlg>([&](TSortEditDlg& s) {
+        OnModal<TSortEditDlg>([&](TSortEditDlg& s) {
             sorted = true;
             EXPECT_EQ(s.windowTitle(), u(u"並べ替え設定"));
             auto* unused = find<QListWidget>(&s, "UnusedList");
@@ -211,7 +197,7 @@ TEST_F(MergeDialogsTest, SettingsSortPreviewAndRemove) {
         sort->click();
         EXPECT_TRUE(sorted);
         EXPECT_TRUE(sort->font().bold());
-        onModal<TDBEditDlg>([&](TDBEditDlg& p) {
+        OnModal<TDBEditDlg>([&](TDBEditDlg& p) {
             previewed = true;
             EXPECT_EQ(p.windowTitle(), u(u"プレビュー"));
             TDataSetModel& m = p.Model();
@@ -243,11 +229,11 @@ TEST_F(MergeDialogsTest, SettingsSortPreviewAndRemove) {
 class TRecordingFactory : public IPutinObjectFactory {
 public:
     QStringList calls;
-    std::unique_ptr<TDrawObject> MakePutinText(const TPutinItemChoice& c) override {
+    std::unique_ptr<TDrawRectShape> MakePutinText(const TPutinItemChoice& c) override {
         calls << QStringLiteral("text:") + (c.useMacro ? c.macro.join(QLatin1Char('\n')) : c.fieldName);
         return nullptr;
     }
-    std::unique_ptr<TDrawObject> MakePutinBarCode(const TPutinItemChoice& c) override {
+    std::unique_ptr<TDrawRectShape> MakePutinBarCode(const TPutinItemChoice& c) override {
         calls << QStringLiteral("barcode %1:").arg(c.barcodeKind) + c.macro.join(QLatin1Char('\n'));
         return nullptr;
     }
@@ -257,7 +243,7 @@ TEST_F(MergeDialogsTest, ItemSelectionMakesAFieldTextOrAWizardsBarcode) {
     auto info = makeInfo();
     TRecordingFactory factory;
     IPutinObjectFactory* before = SetPutinObjectFactory(&factory);
-    onModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
         EXPECT_EQ(d.windowTitle(), u(u"差込項目選択"));
         EXPECT_TRUE(find<QRadioButton>(&d, "FieldModeRadio")->isChecked());
         auto* fields = find<QListWidget>(&d, "FieldList");
@@ -267,7 +253,7 @@ TEST_F(MergeDialogsTest, ItemSelectionMakesAFieldTextOrAWizardsBarcode) {
         find<QPushButton>(&d, "OKBtn")->click();
     });
     ExecuteMergeItemSelection(info.get(), nullptr);
-    onModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
         find<QRadioButton>(&d, "OptionModeRadio")->setChecked(true);
         auto* options = find<QListWidget>(&d, "OptionList");
         ASSERT_EQ(options->count(), 5);
@@ -302,7 +288,7 @@ TEST_F(MergeDialogsTest, ItemSelectionMakesAFieldTextOrAWizardsBarcode) {
 TEST_F(MergeDialogsTest, OptionsOfAnObjectOfferFourWizards) {
     auto info = makeInfo();
     QStringList macro{QStringLiteral("FLD(\"x\")")};
-    onModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
         EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("FieldModeRadio")), nullptr);
         auto* options = find<QListWidget>(&d, "OptionList");
         ASSERT_EQ(options->count(), 4);
@@ -379,6 +365,49 @@ TEST_F(MergeDialogsTest, RecordSelectionMarksRowsAndSetsThePrintSelection) {
 
     info->Close();
     EXPECT_THROW(TPutinRecSelectDlg closed(*info), EPutinInfoException);
+}
+
+TEST_F(MergeDialogsTest, EasyClickServiceAndMainWindowHooks) {
+    InstallMergeDialogs();
+    TDrawPutinPlugins& plugins = TDrawPutinPlugins::Instance();
+    ASSERT_TRUE(plugins.HasEasyClick());
+    auto info = makeInfo();
+    TPutinProperty property;
+    property.fieldName = u(u"名前");
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) { find<QPushButton>(&d, "CancelBtn")->click(); });
+    EXPECT_FALSE(plugins.EasyClick().EditPutinOptions(property, info.get()));
+    EXPECT_FALSE(property.useMacro);
+    OnModal<TPutinSelectDlg>([&](TPutinSelectDlg& d) {
+        find<QListWidget>(&d, "OptionList")->setCurrentRow(3);
+        TMacroWizardPanel* panel = d.Panel(3);
+        find<QComboBox>(panel, "FieldCombo")->setCurrentText(u(u"名前"));
+        find<QComboBox>(panel, "AfterCombo")->setCurrentIndex(1);
+        find<QPushButton>(&d, "OKBtn")->click();
+    });
+    ASSERT_TRUE(plugins.EasyClick().EditPutinOptions(property, info.get()));
+    EXPECT_TRUE(property.useMacro);
+    EXPECT_EQ(property.macro, QStringList{u(u"FLD(\"名前\")+\"　様\"")});
+
+    // The merge tool on a sheet without merge data: the settings give the information, the
+    // sheet itself is left to the caller.
+    auto sheet = NewLabelSheet();
+    OnModal<TPutinDBDlg>([&](TPutinDBDlg& db) {
+        find<QComboBox>(&db, "KindCombo")->setCurrentIndex(3);
+        find<QLineEdit>(&db, "PathEdit")->setText(folder);
+        find<QPushButton>(&db, "OKBtn")->click();
+    });
+    QTimer::singleShot(0, [&] {
+        OnModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
+            EXPECT_FALSE(find<QPushButton>(&d, "RemoveBtn")->isVisible());
+            find<QPushButton>(&d, "OKBtn")->click();
+        });
+    });
+    std::unique_ptr<TPutinInfo> made = ExecuteNewMergeSettings(*sheet, nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsOpen());
+    EXPECT_EQ(made->RecordCount(), 3);
+    EXPECT_EQ(sheet->FindExtension<TSheetPutinExt>(), nullptr);
+    plugins.SetEasyClick(nullptr);
 }
 
 }  // namespace

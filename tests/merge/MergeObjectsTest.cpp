@@ -7,7 +7,6 @@
 #include "merge/objects/DrawPutin.h"
 #include "merge/objects/DrawPutinPlugins.h"
 #include "merge/objects/PutinCreator.h"
-#include "merge/ui/PutinEasyClick.h"
 #include "merge/ui/PutinSelectDlg.h"
 
 #include "document/barcode/BarcodeEncoder.h"

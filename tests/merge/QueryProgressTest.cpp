@@ -2,18 +2,20 @@
 // open (also a failing one), asked while the engine works, and a stop that ends the query
 // without the retries in other quoting forms.
 
+#include "Fixtures.h"
+#include "PgFixture.h"
+
 #include "merge/PutinDB.h"
 #include "merge/QueryProgress.h"
 #include "merge/SQLSetting.h"
 
-#include "foundation/Codec.h"
-
 #include "common/ScriptedPrompt.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -30,12 +32,7 @@ class QueryProgress : public ::testing::Test {
 protected:
     void SetUp() override {
         // Enough rows that loading them asks the hook several times.
-        QString text = QStringLiteral(u"番号,名前\r\n");
-        for (int i = 1; i <= 20000; ++i) text += QStringLiteral(u"%1,山田%1\r\n").arg(i);
-        QFile f(dir.filePath(QStringLiteral("ADDR.CSV")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(cp932::Encode(text));
-        f.close();
+        ASSERT_TRUE(fixture::WriteNumberedCsv(dir.filePath(QStringLiteral("ADDR.CSV")), 20000, QStringLiteral(u"山田")));
         SetQueryProgress(&progress);
     }
     void TearDown() override { SetQueryProgress(nullptr); }
@@ -91,6 +88,43 @@ TEST_F(QueryProgress, AStopEndsTheQueryAtOnceAndTheDatabaseWorksOn) {
 
     progress.StopAfter = -1;
     EXPECT_EQ(sql.OpenDataset(*db, false)->RecordCount(), 20000) << "the next query runs";
+}
+
+TEST_F(QueryProgress, AQueryThroughOdbcStopsWhileItsRowsAreFetched) {
+    const QString location = QStringLiteral("DRIVER=SQLite3;Database=") + dir.filePath(QStringLiteral("many.sqlite")) + QLatin1Char(';');
+    QString error;
+    if (!fixture::OdbcExec(location,
+                  {QStringLiteral("CREATE TABLE t (n INTEGER, name TEXT)"),
+                   QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+                                  "INSERT INTO t SELECT x, 'n' || x FROM c")},
+                  &error))
+        GTEST_SKIP() << "SQLite ODBC driver: " << error.toStdString();
+    auto db = OpenDatabase(static_cast<uint8_t>(TDatabaseKind::OdbcDataSource), location);
+    TDirectSQL sql;
+    sql.lines = {QStringLiteral("SELECT * FROM t")};
+    progress.StopAfter = 2;
+    try {
+        sql.OpenDataset(*db, false);
+        ADD_FAILURE() << "not stopped";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral(u"中止しました"));
+    }
+    EXPECT_EQ(progress.Polls, 2) << "asked every 200 rows fetched, stopped at the second";
+    progress.StopAfter = -1;
+    EXPECT_EQ(sql.OpenDataset(*db, false)->RecordCount(), 3000);
+}
+
+TEST_F(QueryProgress, AQueryOnAnotherThreadShowsNothing) {
+    // A print job may read its records on a thread of its own: the window belongs to the program's.
+    qint64 count = -1;
+    std::thread worker([&] {
+        auto db = open();
+        TEasySQL sql = likeQuery(*db, QStringLiteral("ADDR.CSV"));
+        count = sql.OpenDataset(*db, false)->RecordCount();
+    });
+    worker.join();
+    EXPECT_EQ(count, 20000);
+    EXPECT_EQ(progress.Begins + progress.Polls + progress.Ends, 0);
 }
 
 TEST_F(QueryProgress, WithoutAnInstalledProgressNothingIsAskedOrStopped) {

@@ -1,16 +1,15 @@
 // The querying window: shown only after its delay, the other windows disabled while it is up
 // and enabled again after, and its button stopping a real query that runs in the engine.
 
+#include "Fixtures.h"
+
 #include "merge/PutinDB.h"
 #include "merge/SQLSetting.h"
 #include "merge/ui/QueryingDlg.h"
 
-#include "foundation/Codec.h"
-
 #include "common/ScriptedPrompt.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -67,12 +66,7 @@ TEST(QueryingDlg, ShownAfterItsDelayWithTheOtherWindowsDisabled) {
 
 TEST(QueryingDlg, ItsButtonStopsAQueryRunningInTheEngine) {
     QTemporaryDir dir;
-    QString text = QStringLiteral(u"番号,名前\r\n");
-    for (int i = 1; i <= 20000; ++i) text += QStringLiteral(u"%1,佐藤%1\r\n").arg(i);
-    QFile f(dir.filePath(QStringLiteral("ADDR.CSV")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(cp932::Encode(text));
-    f.close();
+    ASSERT_TRUE(fixture::WriteNumberedCsv(dir.filePath(QStringLiteral("ADDR.CSV")), 20000, QStringLiteral(u"佐藤")));
     TScriptedPrompt prompt;
     auto db = OpenDatabase(static_cast<uint8_t>(TDatabaseKind::Text), dir.path());
 

@@ -172,6 +172,11 @@ TEST(XlsReaderFaults, DamageIsAMessageAndOlderWorkbooksAreLeftToTheFallback) {
              b.OmitSheetEof = true;
              return b.Bytes();
          }, broken},
+        {"one value far down and to the right (the table would hold every cell up to it)", [&] {
+             TXlsBuilder b = sampleBook();
+             b.Sheets[0].Records.push_back(TXlsBuilder::Number(65535, 255, 0, 1));
+             return b.Bytes();
+         }, QStringLiteral(u"シート「名簿」は大きすぎて読み込めません")},
         {"encrypted", [&] {
              TXlsBuilder b = sampleBook();
              b.Encrypted = true;

@@ -21,7 +21,7 @@
 #include "merge/SQLSetting.h"
 #include "merge/objects/DrawPutin.h"
 #include "merge/objects/DrawPutinPlugins.h"
-#include "merge/ui/PutinEasyClick.h"
+#include "merge/ui/PutinSelectDlg.h"
 #include "paper/PaperDef.h"
 #include "paper/PaperSelect.h"
 
@@ -290,7 +290,7 @@ protected:
         WritePeopleCsv(dataFolder);
         previousPrompt = SetUserPrompt(&prompt);
         previousEasyClick = TDrawPutinPlugins::Instance().SetEasyClick(nullptr);
-        InstallPutinEasyClick();
+        InstallMergeDialogs();
     }
     void TearDown() override {
         TDrawPutinPlugins::Instance().SetEasyClick(previousEasyClick);

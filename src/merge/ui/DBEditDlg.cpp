@@ -2,6 +2,8 @@
 
 #include "merge/ui/DataSetModel.h"
 
+#include "merge/ui/DialogParts.h"
+
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,10 +32,8 @@ TDBEditDlg::TDBEditDlg(std::unique_ptr<IDataSet> dataset, QWidget* parent) : QDi
 
     auto* nav = new QHBoxLayout;
     const auto button = [&](const char* name, const QString& text, auto go) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
+        QPushButton* b = NamedButton(this, name, text);
         b->setToolTip(text);
-        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, go);
         nav->addWidget(b);
     };

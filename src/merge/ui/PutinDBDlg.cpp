@@ -2,6 +2,8 @@
 
 #include "foundation/UserPrompt.h"
 
+#include "merge/ui/DialogParts.h"
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFileDialog>
@@ -28,11 +30,8 @@ TPutinDBDlg::TPutinDBDlg(IUserPrompt& prompt, QWidget* parent, TPutinDBChoice::T
     auto* browse = new QPushButton(QStringLiteral(u"参照..."), this);
     browse->setObjectName(QStringLiteral("BrowseBtn"));
     browse->setAutoDefault(false);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("OKBtn"));
-    m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral(u"キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    m_ok = OkButton(this);
+    QPushButton* cancel = CancelButton(this);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral(u"データベース種類"), this), 0, 0);

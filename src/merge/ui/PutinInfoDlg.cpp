@@ -6,6 +6,8 @@
 #include "merge/ui/PutinDBDlg.h"
 #include "merge/ui/SortEditDlg.h"
 
+#include "merge/ui/DialogParts.h"
+
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,12 +20,7 @@ TPutinInfoDlg::TPutinInfoDlg(TPutinInfoSettings& logic, IUserPrompt& prompt, QWi
     : QDialog(parent), m_logic(logic), m_prompt(prompt) {
     setObjectName(QStringLiteral("PutinInfoDlg"));
     setWindowTitle(QStringLiteral(u"差込データベース設定"));
-    const auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = [this](const char* name, const QString& text) { return NamedButton(this, name, text); };
     m_kind = new QLabel(this);
     m_kind->setObjectName(QStringLiteral("KindLabel"));
     m_location = new QLabel(this);
@@ -37,9 +34,8 @@ TPutinInfoDlg::TPutinInfoDlg(TPutinInfoSettings& logic, IUserPrompt& prompt, QWi
     m_sort = button("SortBtn", QStringLiteral(u"並べ替え"));
     m_preview = button("PreviewBtn", QStringLiteral(u"プレビュー"));
     m_remove = button("RemoveBtn", QStringLiteral(u"差込解除"));
-    m_ok = button("OKBtn", QStringLiteral("OK"));
-    m_ok->setDefault(true);
-    QPushButton* cancel = button("CancelBtn", QStringLiteral(u"キャンセル"));
+    m_ok = OkButton(this);
+    QPushButton* cancel = CancelButton(this);
 
     auto* dbBox = new QGroupBox(QStringLiteral(u"データベース"), this);
     auto* dbGrid = new QGridLayout(dbBox);
@@ -166,4 +162,15 @@ TPutinInfoSettings::TResult ExecuteMergeSettings(TSheetObject& sheet, QWidget* p
     if (redraw) redraw();
     sheet.NotifySheetStateChanged();
     return dlg.Result();
+}
+
+void ExecuteMergeDatabase(TSheetObject& sheet, QWidget* parent) { ExecuteMergeSettings(sheet, parent); }
+
+std::unique_ptr<TPutinInfo> ExecuteNewMergeSettings(TSheetObject&, QWidget* parent) {
+    TPutinInfoSettings logic(nullptr, UserPrompt(),
+                             [parent](uint8_t kind, const QString& location) { return ExecuteDatabaseChoice(parent, kind, location); });
+    if (!logic.Begin()) return nullptr;
+    TPutinInfoDlg dlg(logic, UserPrompt(), parent);
+    if (dlg.exec() != QDialog::Accepted || dlg.Result() != TPutinInfoSettings::rsOk) return nullptr;
+    return logic.TakeResult();
 }

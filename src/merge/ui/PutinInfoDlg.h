@@ -46,3 +46,9 @@ private:
 // database: the database choice (ExecuteDatabaseChoice when none).
 TPutinInfoSettings::TResult ExecuteMergeSettings(TSheetObject& sheet, QWidget* parent, std::function<void()> redraw = {},
                                                 TPutinInfoSettings::TChooser database = {});
+
+// The main window's hooks: 差込データベース (the settings of the sheet, as ExecuteMergeSettings),
+// and the merge tool on a sheet without merge data (the settings run for it; answers the new,
+// open merge information without putting it on the sheet, or none when cancelled).
+void ExecuteMergeDatabase(TSheetObject& sheet, QWidget* parent);
+std::unique_ptr<TPutinInfo> ExecuteNewMergeSettings(TSheetObject& sheet, QWidget* parent);

@@ -2,6 +2,8 @@
 
 #include "merge/PutinInfo.h"
 
+#include "merge/ui/DialogParts.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -79,19 +81,13 @@ TPutinRecSelectDlg::TPutinRecSelectDlg(TPutinInfo& info, QWidget* parent)
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->viewport()->installEventFilter(this);
 
-    const auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = [this](const char* name, const QString& text) { return NamedButton(this, name, text); };
     QPushButton* all = button("MarkAllBtn", QStringLiteral(u"全マーク設定"));
     QPushButton* none = button("ClearAllBtn", QStringLiteral(u"全マーク解除"));
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("CountLabel"));
-    m_ok = button("OKBtn", QStringLiteral("OK"));
-    m_ok->setDefault(true);
-    QPushButton* cancel = button("CancelBtn", QStringLiteral(u"キャンセル"));
+    m_ok = OkButton(this);
+    QPushButton* cancel = CancelButton(this);
     auto* row = new QHBoxLayout;
     row->addWidget(all);
     row->addWidget(none);

@@ -1,9 +1,13 @@
 #include "merge/ui/PutinSelectDlg.h"
 
-#include "document/objects/DrawObject.h"
+#include "document/objects/DrawRectShape.h"
 #include "foundation/UserPrompt.h"
+#include "merge/objects/PutinProperty.h"
 #include "merge/ui/MacroWizardPanels.h"
 
+#include "merge/ui/DialogParts.h"
+
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -89,11 +93,8 @@ TPutinSelectDlg::TPutinSelectDlg(TPutinInfo* info, IUserPrompt& prompt, bool edi
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral(u"キャンセル"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    QPushButton* ok = OkButton(this);
+    QPushButton* cancel = CancelButton(this);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -141,7 +142,7 @@ std::optional<TPutinItemChoice> ExecuteMergeItemChoice(TPutinInfo* info, QWidget
     return dlg.Logic().Choice();
 }
 
-std::unique_ptr<TDrawObject> ExecuteMergeItemSelection(TPutinInfo* info, QWidget* parent) {
+std::unique_ptr<TDrawRectShape> ExecuteMergeItemSelection(TPutinInfo* info, QWidget* parent) {
     std::optional<TPutinItemChoice> choice = ExecuteMergeItemChoice(info, parent);
     return choice ? MakePutinObject(*choice) : nullptr;
 }
@@ -151,4 +152,21 @@ bool ExecuteMergeOptions(TPutinInfo* info, QStringList& macro, QWidget* parent) 
     if (dlg.exec() != QDialog::Accepted) return false;
     macro = dlg.Logic().Choice().macro;
     return true;
+}
+
+std::unique_ptr<TDrawRectShape> TPutinSelectEasyClick::NewPutinObject(TPutinInfo* info) {
+    return ExecuteMergeItemSelection(info, QApplication::activeWindow());
+}
+
+bool TPutinSelectEasyClick::EditPutinOptions(TPutinProperty& property, TPutinInfo* info) {
+    QStringList macro = property.macro;
+    if (!ExecuteMergeOptions(info, macro, QApplication::activeWindow())) return false;
+    property.useMacro = true;
+    property.macro = macro;
+    return true;
+}
+
+void InstallMergeDialogs() {
+    static TPutinSelectEasyClick service;
+    TDrawPutinPlugins::Instance().SetEasyClick(&service);
 }

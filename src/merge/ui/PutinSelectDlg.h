@@ -3,6 +3,7 @@
 // the wizards builds ("差込オプション指定"); when changing the options of an existing merge object
 // only the option page with the first four wizards. Rules in TPutinItemSelection.
 
+#include "merge/objects/DrawPutinPlugins.h"
 #include "merge/wizard/PutinItemChoice.h"
 
 #include <QDialog>
@@ -45,7 +46,19 @@ private:
 std::optional<TPutinItemChoice> ExecuteMergeItemChoice(TPutinInfo* info, QWidget* parent);
 // The same, made into the object through the factory (a merge barcode when the customer
 // barcode wizard was chosen, else a merge text); none when cancelled.
-std::unique_ptr<TDrawObject> ExecuteMergeItemSelection(TPutinInfo* info, QWidget* parent);
+std::unique_ptr<TDrawRectShape> ExecuteMergeItemSelection(TPutinInfo* info, QWidget* parent);
 // Changing the options of a merge object: true when confirmed; macro then holds the wizard's
 // lines.
 bool ExecuteMergeOptions(TPutinInfo* info, QStringList& macro, QWidget* parent);
+
+// The merge item dialog as the merge objects' easy-click service (TDrawPutinPlugins): a new
+// merge object from the dialog, and the options of an existing object's merge property (macro
+// mode with the wizard's lines after OK).
+class TPutinSelectEasyClick : public IFilterEasyClick {
+public:
+    std::unique_ptr<TDrawRectShape> NewPutinObject(TPutinInfo* info) override;
+    bool EditPutinOptions(TPutinProperty& property, TPutinInfo* info) override;
+};
+
+// Registers the merge item dialog with TDrawPutinPlugins (the program calls it once at start).
+void InstallMergeDialogs();

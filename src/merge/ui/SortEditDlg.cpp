@@ -1,5 +1,7 @@
 #include "merge/ui/SortEditDlg.h"
 
+#include "merge/ui/DialogParts.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -16,19 +18,13 @@ TSortEditDlg::TSortEditDlg(TEasySQL& sql, QWidget* parent) : QDialog(parent), m_
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->setMinimumSize(180, 220);
     }
-    const auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = [this](const char* name, const QString& text) { return NamedButton(this, name, text); };
     QPushButton* asc = button("AscBtn", QStringLiteral(u"昇順 >"));
     QPushButton* desc = button("DescBtn", QStringLiteral(u"降順 >"));
     QPushButton* back = button("RemoveBtn", QStringLiteral("<"));
     QPushButton* all = button("RemoveAllBtn", QStringLiteral("<<"));
-    QPushButton* ok = button("OKBtn", QStringLiteral("OK"));
-    ok->setDefault(true);
-    QPushButton* cancel = button("CancelBtn", QStringLiteral(u"キャンセル"));
+    QPushButton* ok = OkButton(this);
+    QPushButton* cancel = CancelButton(this);
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral(u"ソートキーとしない項目"), this));

@@ -43,10 +43,12 @@ void TPutinInfoSettings::validate(QString& message) {
     }
 }
 
-void TPutinInfoSettings::readFirstTable() {
+void TPutinInfoSettings::readFirstTable() { setTable(m_db && !m_db->Tables().isEmpty() ? m_db->Tables().first() : QString()); }
+
+void TPutinInfoSettings::setTable(const QString& table) {
     auto sql = std::make_unique<TEasySQL>();
-    if (m_db && !m_db->Tables().isEmpty()) {
-        sql->tableName = m_db->Tables().first();
+    sql->tableName = table;
+    if (m_db && !table.isEmpty()) {
         try {
             sql->ReadFields(*m_db);
         } catch (const Exception& e) {
@@ -79,15 +81,7 @@ bool TPutinInfoSettings::SortBold() const {
 
 void TPutinInfoSettings::ChooseTable(int index) {
     const QStringList tables = Tables();
-    if (index < 0 || index >= tables.size()) return;
-    auto sql = std::make_unique<TEasySQL>();
-    sql->tableName = tables[index];
-    try {
-        sql->ReadFields(*m_db);
-    } catch (const Exception& e) {
-        m_prompt.Error(e.Message());
-    }
-    m_sql = std::move(sql);
+    if (index >= 0 && index < tables.size()) setTable(tables[index]);
 }
 
 void TPutinInfoSettings::Respecify() {

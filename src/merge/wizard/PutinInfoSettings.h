@@ -68,6 +68,8 @@ public:
 private:
     TEasySQL* easySQL() const { return dynamic_cast<TEasySQL*>(m_sql.get()); }
     void readFirstTable();
+    // A new form-built query on that table with its fields (a failure to read them is shown).
+    void setTable(const QString& table);
     void validate(QString& message);
 
     TPutinInfo* m_sheetInfo;

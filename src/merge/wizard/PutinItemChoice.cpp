@@ -1,8 +1,11 @@
 #include "merge/wizard/PutinItemChoice.h"
 
-#include "document/objects/DrawObject.h"
+#include "document/barcode/BarcodeEncoder.h"
+#include "document/objects/DrawRectShape.h"
 #include "foundation/UserPrompt.h"
 #include "merge/objects/DrawPutin.h"
+
+static_assert(macrowiz::kCustomerBarcode == bsCustomer);
 
 namespace {
 void applyChoice(TPutinProperty& p, const TPutinItemChoice& choice) {
@@ -14,12 +17,12 @@ void applyChoice(TPutinProperty& p, const TPutinItemChoice& choice) {
 // The merge text and merge barcode kinds of this library.
 class TMergeObjectFactory : public IPutinObjectFactory {
 public:
-    std::unique_ptr<TDrawObject> MakePutinText(const TPutinItemChoice& choice) override {
+    std::unique_ptr<TDrawRectShape> MakePutinText(const TPutinItemChoice& choice) override {
         auto object = std::make_unique<TDrawPutin>();
         applyChoice(object->PutinProperty(), choice);
         return object;
     }
-    std::unique_ptr<TDrawObject> MakePutinBarCode(const TPutinItemChoice& choice) override {
+    std::unique_ptr<TDrawRectShape> MakePutinBarCode(const TPutinItemChoice& choice) override {
         auto object = std::make_unique<TDrawPutinBarCode>();
         applyChoice(object->PutinProperty(), choice);
         object->BarCodeProperty().Symbology = choice.barcodeKind;
@@ -36,7 +39,7 @@ IPutinObjectFactory* SetPutinObjectFactory(IPutinObjectFactory* factory) {
     return std::exchange(g_factory, factory ? factory : &g_mergeObjects);
 }
 
-std::unique_ptr<TDrawObject> MakePutinObject(const TPutinItemChoice& choice) {
+std::unique_ptr<TDrawRectShape> MakePutinObject(const TPutinItemChoice& choice) {
     return choice.IsBarcode() ? g_factory->MakePutinBarCode(choice) : g_factory->MakePutinText(choice);
 }
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 class IUserPrompt;
-class TDrawObject;
+class TDrawRectShape;
 class TPutinInfo;
 
 // What the user chose: a field or a macro, and whether it is a barcode (its symbology).
@@ -27,8 +27,8 @@ struct TPutinItemChoice {
 class IPutinObjectFactory {
 public:
     virtual ~IPutinObjectFactory() = default;
-    virtual std::unique_ptr<TDrawObject> MakePutinText(const TPutinItemChoice& choice) = 0;
-    virtual std::unique_ptr<TDrawObject> MakePutinBarCode(const TPutinItemChoice& choice) = 0;
+    virtual std::unique_ptr<TDrawRectShape> MakePutinText(const TPutinItemChoice& choice) = 0;
+    virtual std::unique_ptr<TDrawRectShape> MakePutinBarCode(const TPutinItemChoice& choice) = 0;
 };
 // The program-wide factory: by default the merge text (TDrawPutin) and merge barcode
 // (TDrawPutinBarCode, the wizard's symbology) of this library; another can be set (nullptr puts
@@ -37,7 +37,7 @@ IPutinObjectFactory* PutinObjectFactory();
 IPutinObjectFactory* SetPutinObjectFactory(IPutinObjectFactory* factory);
 // The object for a choice through the factory: a merge barcode when the choice is one, else a
 // merge text.
-std::unique_ptr<TDrawObject> MakePutinObject(const TPutinItemChoice& choice);
+std::unique_ptr<TDrawRectShape> MakePutinObject(const TPutinItemChoice& choice);
 
 class TPutinItemSelection {
 public:

@@ -1,13 +1,19 @@
 // The print dialog of a sheet with merge data: the record selection dialog made only when
-// "ﾚｺｰﾄﾞ選択" is pressed, its marks changing the item and page counts, the selection cleared
-// when the dialog closes, and a sheet whose data did not open printing like one without data.
+// "ﾚｺｰﾄﾞ選択" is pressed, its marks changing the item and page counts and the records printed,
+// the selection cleared when the dialog closes, and a sheet whose data did not open printing
+// like one without data.
 
+#include "common/PdfLabelText.h"
 #include "common/ScriptedPrompt.h"
 #include "common/TestPaper.h"
+#include "document/objects/DrawObjKinds.h"
+#include "document/objects/DrawObjManager.h"
 #include "document/sheet/SheetObject.h"
+#include "edition/TVSheetObject.h"
 #include "edition/ui/PrintDlg.h"
 #include "foundation/Codec.h"
 #include "merge/PutinInfo.h"
+#include "merge/objects/DrawPutin.h"
 #include "merge/ui/PutinRecSelectDlg.h"
 
 #include <QApplication>
@@ -18,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,18 +35,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A sheet that prints records while its merge data is open, as the program's sheet class does.
-class TMergeSheet : public TSheetObject {
-public:
-    bool HasMergeData() const override {
-        auto* ext = FindExtension<TSheetPutinExt>();
-        return ext && ext->Info() && ext->Info()->IsOpen();
-    }
-};
+// With MB_GRAB_DIR set the window is saved there as a PNG file.
+void Grab(QWidget& w, const QString& name) {
+    const QByteArray dir = qgetenv("MB_GRAB_DIR");
+    if (dir.isEmpty()) return;
+    QApplication::processEvents();
+    w.grab().save(QString::fromLocal8Bit(dir) + u'/' + name);
+}
 
 struct PrintDialogMergeTest : ::testing::Test {
     static void SetUpTestSuite() { RegisterPaperKinds(); }
     void SetUp() override {
+        InstallMergeObjectKinds();
+        PreviousRegistry = TDrawObjManager::Install(&Registry);
+        RegisterDrawObjKinds(Registry);
         // A4 with two 90 × 50 mm labels.
         Sheet.SetPaper(MakeRepeatedPaper({u"試験 2面"_s, TCoordPoint(21000, 29700), TCoordPoint(1000, 1500), TCoordPoint(1000, 0),
                                           TCoordPoint(9000, 5000), 1, 2}),
@@ -58,11 +67,16 @@ struct PrintDialogMergeTest : ::testing::Test {
         sql->ReadFields(*info->database);
         info->database->SetActive(false);
         info->sql = std::move(sql);
-        auto ext = std::make_unique<TSheetPutinExt>();
-        ext->SetInfo(std::move(info));
-        Merge = ext.get();
-        Sheet.AddExtension(std::move(ext));
+        Sheet.SetPutinInfo(std::move(info));
+        Merge = &Sheet.PutinExt();
+        // Every label shows the record's 名前.
+        auto name = std::make_unique<TDrawPutin>();
+        name->RectProperty().Rect = TCoordRect(1000, 1000, 8000, 4000);
+        name->PutinProperty().fieldName = u"名前"_s;
+        name->CharProperty().FontSize = 20;
+        Sheet.FrontCards().Items(0).AddObject(std::move(name));
     }
+    void TearDown() override { TDrawObjManager::Install(PreviousRegistry); }
     template <class W>
     W* Find(QWidget& parent, const char* name) {
         W* w = parent.findChild<W*>(QString::fromLatin1(name));
@@ -71,7 +85,9 @@ struct PrintDialogMergeTest : ::testing::Test {
     }
     QTemporaryDir Dir;
     QString Folder;
-    TMergeSheet Sheet;
+    TDrawObjManager Registry;
+    TDrawObjManager* PreviousRegistry = nullptr;
+    TTVSheetObject Sheet;
     TSheetPutinExt* Merge = nullptr;
     TScriptedPrompt Prompt;
 };
@@ -103,6 +119,7 @@ TEST_F(PrintDialogMergeTest, RecordSelectionChangesTheItemAndPageCounts) {
         click(1, {});
         click(3, Qt::ControlModifier);
         EXPECT_EQ(Find<QLabel>(*d, "CountLabel")->text(), u"選択数: 2"_s);
+        Grab(*d, u"print-record-selection.png"_s);
         Find<QPushButton>(*d, "OKBtn")->click();
         if (d->isVisible()) d->reject();
     });
@@ -110,6 +127,7 @@ TEST_F(PrintDialogMergeTest, RecordSelectionChangesTheItemAndPageCounts) {
     ASSERT_TRUE(seen);
     EXPECT_EQ(Sheet.PrintingInfo.itemCount, 2);
     EXPECT_EQ(pages->text(), u"ページ数: 1"_s);
+    Grab(dialog, u"print-dialog-two-records.png"_s);
     ASSERT_NE(Merge->Info()->PrintSelection(), nullptr);
     EXPECT_EQ(Merge->Info()->PrintSelection()->Item(0), 1);
     EXPECT_EQ(Merge->Info()->PrintSelection()->Item(1), 3);
@@ -122,8 +140,20 @@ TEST_F(PrintDialogMergeTest, RecordSelectionChangesTheItemAndPageCounts) {
     });
     records->click();
     EXPECT_EQ(pages->text(), u"ページ数: 1"_s);
-    dialog.Finish(false);
+
+    // The records marked are the ones printed, in their order.
+    const QString pdf = Dir.filePath(u"選択.pdf"_s);
+    Find<QLineEdit>(dialog, "FileEdit")->setText(pdf);
+    Find<QPushButton>(dialog, "PrintBtn")->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    if (!QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) {
+        EXPECT_EQ(PdfLabelText(pdf, 1, Sheet, 0), u"二"_s);
+        EXPECT_EQ(PdfLabelText(pdf, 1, Sheet, 1), u"四"_s);
+    }
+    EXPECT_FALSE(Merge->Info()->printing);
+    dialog.Finish(true);
     EXPECT_EQ(Merge->Info()->PrintSelection(), nullptr);
+    EXPECT_EQ(Merge->RecordCount(), 5);
     EXPECT_TRUE(Prompt.Log().empty());
 }
 
