@@ -31,18 +31,21 @@ from_menu() {
     xdotool key Return
     sleep 0.6
 }
-# Opens the card editor on the first label of the shown sheet by a double click on it.
-card_editor() {
+# The two views through the text bar's buttons シート全体表示 and 一片表示 (the window is placed
+# at the screen's top left, so they stay where they are).
+sheet_view() { focus "$main"; xdotool mousemove 1000 63 click 1; sleep 0.8; }
+design_view() { focus "$main"; xdotool mousemove 1083 63 click 1; sleep 0.8; }
+# Whether the white plane shown is a whole A4 sheet (taller than wide) or one label (wider).
+shown_plane() {
     read -r px py pw ph < <(plane)
-    [ "${pw:-0}" -gt 50 ] || fail "no sheet shown"
-    xdotool mousemove $((px + 40)) $((py + 40)) click --repeat 2 --delay 80 1
-    sleep 0.8
+    [ "${pw:-0}" -gt 50 ] || { echo none; return; }
+    if [ "$ph" -gt "$pw" ]; then echo sheet; else echo card; fi
 }
 # A rectangle drawn on the card in the card editor.
 draw_rectangle() {
-    focus "$main"
+    design_view
     read -r px py pw ph < <(plane)
-    [ "${pw:-0}" -gt 200 ] || fail "no card plane ($px $py $pw $ph)"
+    [ "${pw:-0}" -gt 200 ] && [ "$pw" -gt "$ph" ] || fail "no card plane ($px $py $pw $ph)"
     xdotool key alt+o r
     drag $((px + 40)) $((py + 40)) $((px + 240)) $((py + 140))
     sleep 0.3
@@ -59,7 +62,7 @@ open_both() {
     dialog=$(window '^開く$') || fail "no open dialog"
     focus "$dialog"
     type_path "$b"
-    wait_title 'ひまわり' || fail "ひまわり not shown after 追加して開く ($(main_title))"
+    wait_title '^モリバンテラ２ - ひまわり( |$)' || fail "ひまわり not shown after 追加して開く ($(main_title))"
 }
 same() { cmp -s "$1" "$2"; }
 
@@ -69,19 +72,34 @@ open_both
 shot opened-both
 log "both open: $(main_title)"
 from_menu 1
-wait_title 'あさがお' || fail "the menu did not switch to あさがお ($(main_title))"
+wait_title '^モリバンテラ２ - あさがお( |$)' || fail "the menu did not switch to あさがお ($(main_title))"
 shot switched-to-a
 from_menu 2
-wait_title 'ひまわり' || fail "the menu did not switch to ひまわり ($(main_title))"
-card_editor
-shot card-editor
+wait_title '^モリバンテラ２ - ひまわり( |$)' || fail "the menu did not switch to ひまわり ($(main_title))"
+[ "$(shown_plane)" = card ] || fail "a document opened outside the card editor"
+sheet_view
+shot sheet-view
+[ "$(shown_plane)" = sheet ] || fail "シート全体表示 did not show the sheet"
+# A double click on the first label opens it in the card editor.
+read -r px py pw ph < <(plane)
+xdotool mousemove $((px + 100)) $((py + 100)) click --repeat 2 --delay 80 1
+sleep 0.8
+shot label-opened
+[ "$(shown_plane)" = card ] || fail "a double click on a label did not open the card editor"
+sheet_view
+from_menu 1
+wait_title '^モリバンテラ２ - あさがお( |$)' || fail "the menu did not switch to あさがお ($(main_title))"
+shot a-in-its-view
+from_menu 2
+wait_title '^モリバンテラ２ - ひまわり( |$)' || fail "the menu did not switch to ひまわり ($(main_title))"
+[ "$(shown_plane)" = sheet ] || fail "ひまわり did not come back in the sheet view"
 draw_rectangle
 shot modified
 from_menu 1
-wait_title 'あさがお' || fail "back to あさがお ($(main_title))"
+wait_title '^モリバンテラ２ - あさがお( |$)' || fail "back to あさがお ($(main_title))"
 shot a-again
 from_menu 2
-wait_title 'ひまわり' || fail "back to ひまわり ($(main_title))"
+wait_title '^モリバンテラ２ - ひまわり( |$)' || fail "back to ひまわり ($(main_title))"
 shot b-again
 xdotool key alt+x
 answer cancel
@@ -89,7 +107,7 @@ kill -0 "$first" 2>/dev/null || fail "the program ended on キャンセル"
 main=$(window '^モリバンテラ２ - ') || fail "no main window after キャンセル"
 same "$a" "$work/a.orig" && same "$b" "$work/b.orig" || fail "a file changed on キャンセル"
 from_menu 1
-wait_title 'あさがお' || fail "あさがお no longer open after キャンセル ($(main_title))"
+wait_title '^モリバンテラ２ - あさがお( |$)' || fail "あさがお no longer open after キャンセル ($(main_title))"
 log "キャンセル: both still open, files unchanged"
 xdotool key alt+x
 answer n
@@ -99,7 +117,6 @@ log "いいえ: closed, both files byte-equal to before"
 
 # Run 2: ひまわり modified, はい saves it; あさがお stays as it was.
 open_both
-card_editor
 draw_rectangle
 xdotool key alt+x
 answer y
@@ -112,10 +129,8 @@ log "はい: ひまわり saved with one rectangle, あさがお unchanged"
 # Run 3: both modified; the first question offers all five answers: いいえ to the first, はい to
 # the second (a question with three answers).
 open_both
-card_editor
 draw_rectangle
 from_menu 1
-card_editor
 draw_rectangle
 shot both-modified
 xdotool key alt+x
@@ -137,11 +152,9 @@ cp "$b" "$work/b.now"
 # Run 4: both modified, すべていいえ: nothing saved; run 5: すべてはい saves both.
 for all in o a; do
     open_both
-    card_editor
-    draw_rectangle
+        draw_rectangle
     from_menu 1
-    card_editor
-    draw_rectangle
+        draw_rectangle
     xdotool key alt+x
     answer "$all"
     gone "$first" || fail "the program did not end after alt+$all"

@@ -32,7 +32,7 @@ xdo_setup() {
 
     # A private X server on a free display (the server picks the number and reports it).
     exec 5> >(cat >"$work/display")
-    Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     local _
     for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
