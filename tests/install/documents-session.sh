@@ -137,15 +137,10 @@ xdotool key alt+x
 answer n
 answer y
 gone "$first" || fail "the program did not end after いいえ, はい"
-# The current document is asked first.
-if [ "$(rects "$a")" = 1 ]; then
-    same "$b" "$work/b.saved" || fail "ひまわり saved though answered いいえ"
-    log "いいえ then はい: あさがお saved (asked second), ひまわり unchanged"
-else
-    same "$a" "$work/a.orig" || fail "あさがお changed without a rectangle"
-    [ "$(rects "$b")" = 2 ] || fail "ひまわり not saved: $(info_of "$b")"
-    log "いいえ then はい: ひまわり saved (asked second), あさがお unchanged"
-fi
+# The shown document (あさがお) is asked first, then ひまわり.
+same "$a" "$work/a.orig" || fail "あさがお saved though answered いいえ"
+[ "$(rects "$b")" = 2 ] || fail "ひまわり not saved after はい: $(info_of "$b")"
+log "いいえ then はい: あさがお (asked first) unchanged, ひまわり saved"
 cp "$a" "$work/a.now"
 cp "$b" "$work/b.now"
 
