@@ -510,6 +510,28 @@ private:
     qint64 m_bytes = 0;
 };
 
+// Bold outlines in whole font units (see DrawTextLayout), per thread: the same names and
+// words come back on every label of a merge print.
+class TUnitOutlineCache {
+public:
+    const QPainterPath& Get(const TTextFace* face, bool vertical, uint32_t glyph, const QRawFont& units) {
+        const auto key = std::make_tuple(face, vertical, glyph);
+        auto it = m_paths.find(key);
+        if (it != m_paths.end()) return it->second;
+        if (m_paths.size() >= kMaxGlyphs) m_paths.clear();
+        return m_paths.emplace(key, units.pathForGlyph(glyph)).first->second;
+    }
+
+private:
+    static constexpr size_t kMaxGlyphs = 8192;
+    std::map<std::tuple<const TTextFace*, bool, uint32_t>, QPainterPath> m_paths;
+};
+
+TUnitOutlineCache& UnitOutlines() {
+    thread_local TUnitOutlineCache cache;
+    return cache;
+}
+
 TGlyphImageCache& GlyphImages() {
     thread_local TGlyphImageCache cache;  // keyed by the thread's own faces
     return cache;
@@ -674,7 +696,7 @@ void DrawTextLayout(TCanvas& canvas, const TTextLayout& layout, const TRect& cli
                     const double k = em / unit;
                     p.setTransform(QTransform::fromScale(k, k) * t * QTransform::fromTranslate(group.origins[i].x(), group.origins[i].y()) *
                                    base);
-                    p.strokePath(units.pathForGlyph(group.glyphs[i]), BoldPen(qc, unit));
+                    p.strokePath(UnitOutlines().Get(key.face, key.vertical, group.glyphs[i], units), BoldPen(qc, unit));
                     continue;
                 }
                 QPainterPath path = font.pathForGlyph(group.glyphs[i]);

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -146,15 +148,16 @@ public:
         static const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
         const float x = 2 + 2 * float(currentPage % 40);
         auto page = BoxesPage({{TFloatRect{x, 10, x + 8, 60}, colours[currentPage % 3]}});
-        ++Alive;
-        MostAlive = std::max(MostAlive, Alive);
+        MostAlive = std::max(MostAlive, ++Alive);
         // Counts the recording's end through a deleter that wraps it.
         return std::shared_ptr<IGraphicsPlayback>(page.get(), [this, page](IGraphicsPlayback*) mutable {
             page.reset();
             --Alive;
         });
     }
-    int Alive = 0, MostAlive = 0;
+    // Recordings end on the writer threads: the count is shared with them.
+    std::atomic<int> Alive = 0;
+    int MostAlive = 0;
 };
 
 // Renders every page with pdftoppm at 25 dpi.

@@ -1,6 +1,10 @@
 #include "document/barcode/BarcodeGraphicsElement.h"
 
 #include "graphics/FontAlias.h"
+#include "graphics/TextFont.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
 
 #include <QFontMetricsF>
 #include <QSettings>
@@ -95,7 +99,9 @@ public:
     }
 
     // One character anchored at the top centre of its cell, clipped to the box; the font is
-    // OCR-B with the given pixel height and character width.
+    // OCR-B with the given pixel height and character width. Drawn as a glyph run of the
+    // thread's own font (QFont text would take the font database's lock for every character,
+    // which holds up pages drawn on other threads).
     void Char(QChar ch, int cellA0, int cellA1, int cellTop, int height, int width, TColor color) {
         if (height <= 0) return;
         fillBars();
@@ -107,18 +113,25 @@ public:
             m_base = p.transform();
             m_clipped = true;
         }
-        const QFont& font = fontFor(ch, height, width);
-        const QFontMetricsF fm(font, p.device());
-        const QString text(ch);
-        const int w = static_cast<int>(std::lrint(fm.horizontalAdvance(text)));
+        const TCharGlyph& glyph = TextFontSet(QStringLiteral("HGOCR-BK")).Resolve(ch.unicode(), false);
+        if (!glyph.Face || glyph.Glyph == 0) return;
+        const QRawFont font = glyph.Face->DrawingFont(false, height);
+        if (!font.isValid()) return;
+        const double natural = glyph.Advance * height;
+        const double stretch = width > 0 && natural > 0 ? std::clamp(std::lrint(100.0 * width / natural), 1l, 4000l) / 100.0 : 1.0;
+        const int w = static_cast<int>(std::lrint(natural * stretch));
         const QPoint at = m_frame.MapPoint((cellA0 + cellA1) / 2 - w / 2, cellTop);
         QTransform t = m_base;
         t.translate(at.x(), at.y());
         if (m_frame.Escapement() != 0) t.rotate(-m_frame.Escapement() / 10.0);
+        t.scale(stretch, 1);
         p.setTransform(t);
-        p.setFont(font);
         p.setPen(ColorToQColor(color));
-        p.drawText(QPointF(0, fm.ascent()), text);
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes({glyph.Glyph});
+        run.setPositions({QPointF(0, font.ascent())});
+        p.drawGlyphRun(QPointF(0, 0), run);
         p.setTransform(m_base);
     }
 
@@ -145,36 +158,11 @@ private:
         p.restore();
     }
 
-    // The OCR-B font of a pixel height, stretched so that ch is width pixels wide.
-    const QFont& fontFor(QChar ch, int height, int width) {
-        if (height != m_height) {
-            m_natural = QFont(ResolveFontFamily(QStringLiteral("HGOCR-BK")));
-            m_natural.setPixelSize(height);
-            m_natural.setHintingPreference(QFont::PreferNoHinting);
-            m_metrics.emplace(m_natural);
-            m_height = height;
-            m_stretch = -1;
-        }
-        int stretch = 0;
-        const double advance = m_metrics->horizontalAdvance(ch);
-        if (width > 0 && advance > 0) stretch = std::clamp(int(std::lrint(100.0 * width / advance)), 1, 4000);
-        if (stretch != m_stretch) {
-            m_font = m_natural;
-            if (stretch > 0) m_font.setStretch(stretch);
-            m_stretch = stretch;
-        }
-        return m_font;
-    }
-
     TCanvas& m_canvas;
     const TSymbolFrame& m_frame;
     std::vector<QRect> m_bars[2];  // black, grey
     bool m_clipped = false;
     QTransform m_base;
-    int m_height = -1;
-    int m_stretch = -1;
-    QFont m_natural, m_font;
-    std::optional<QFontMetricsF> m_metrics;
 };
 
 int64_t MulDiv(int64_t a, int64_t b, int64_t c) { return c == 0 ? 0 : a * b / c; }
