@@ -483,7 +483,7 @@ TEST_F(MergeWalk, TokyoPeopleInKanaOrderWithNameAndPostalWizardsPrintFromTheSave
     ExpectPrintedLabels(document, std::begin(kTokyoInKanaOrder), std::end(kTokyoInKanaOrder));
 }
 
-// The same set-up by keyboard and mouse on the real program's windows under a private X server
+// The same set-up by keyboard and mouse on the installed program's windows under a private X server
 // (tests/walk/merge_walk.sh); no condition (no dialog edits one), so everybody is printed, in
 // kana order.
 TEST_F(MergeWalk, TheRealProgramDrivenByXdotoolSavesADocumentThatPrintsEverybodyInKanaOrder) {
@@ -499,7 +499,10 @@ TEST_F(MergeWalk, TheRealProgramDrivenByXdotoolSavesADocumentThatPrintsEverybody
     const QString shots = grab.isEmpty() ? dir.filePath(QStringLiteral("shots")) : grab + QStringLiteral("/xdotool");
     QProcess walk;
     walk.setProcessChannelMode(QProcess::MergedChannels);
-    walk.start(QStringLiteral(MB_WALK_SCRIPT), {QStringLiteral(MB_PROGRAM), data, document, shots});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MB_XDO_SHOTS"), shots);
+    walk.setProcessEnvironment(environment);
+    walk.start(QStringLiteral(MB_WALK_SCRIPT), {QStringLiteral(MB_BUILD_DIR), QStringLiteral(MB_CMAKE), data, document});
     ASSERT_TRUE(walk.waitForFinished(240000));
     const QString log = QString::fromUtf8(walk.readAll());
     if (walk.exitCode() == 77) GTEST_SKIP() << log.toStdString();
