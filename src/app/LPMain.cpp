@@ -198,6 +198,7 @@ TLPMainForm::TLPMainForm(TEnviron& environ) : m_environ(environ) {
     };
     m_cardEditor->OnDrawModeChanged = [this](int) { scheduleRefresh(); };
 
+    setMinimumSize(400, 300);
     resize(1024, 768);
     ApplyWindowSetting(m_environ.MainWindow(), *this);
     ShowSheet(nullptr, false, 0);

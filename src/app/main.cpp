@@ -22,7 +22,10 @@
 #include "document/barcode/BarcodeGraphicsElement.h"
 #include "foundation/DataPaths.h"
 #include "foundation/LBLEnviron.h"
+#include "merge/QueryProgress.h"
 #include "merge/ui/PasswordDlg.h"
+#include "merge/ui/QueryingDlg.h"
+#include "editor/CardEditor.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
 #include "paper/PaperSelect.h"
@@ -101,6 +104,9 @@ int main(int argc, char** argv) {
     SetBusyCursor(&busyCursor);
     TPasswordDlgPrompt passwordPrompt;  // the merge databases' user name and password
     SetPasswordPrompt(&passwordPrompt);
+    TQueryingDlgProgress queryProgress;  // "問合せ実行中" while a merge query runs long
+    SetQueryProgress(&queryProgress);
+    TCardEditor::SetNumberingDialog(&EditNumbering);  // the numbering tool's "ナンバリング設定"
     // The picture chooser "画像一覧" is the illustration object's image selector.
     InstallIllustLibrarySelector(&window);
     TBackImageHooks backImageHooks;  // the background picker's library tab and scanner button
@@ -117,6 +123,8 @@ int main(int argc, char** argv) {
         if (!window.Control().ProcessCommandLine(files, true)) window.close();
     });
     const int rc = app.exec();
+    TCardEditor::SetNumberingDialog({});
+    SetQueryProgress(nullptr);
     SetPasswordPrompt(nullptr);
     TPrinterControl::Install(nullptr);
     SetBusyCursor(nullptr);

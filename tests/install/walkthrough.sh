@@ -8,7 +8,7 @@
 set -u
 build=$1
 cmake=$2
-for tool in Xvfb xdotool xmodmap import convert pdftotext pdftoppm; do
+for tool in Xvfb xdpyinfo xdotool xmodmap import convert pdftotext pdftoppm; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -21,14 +21,19 @@ fail() { echo "[walk] FAILED: $*"; shot failure; exit 1; }
 
 "$cmake" --install "$build" --prefix "$work/usr" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 
-# A private X server on a free display.
-exec 5> >(cat >"$work/display")
-Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
-exec 5>&-
+# A private X server on a free display (other tests may start theirs at the same time: a
+# display that is taken by the time the server starts is given up for the next one).
+xvfb=
+for n in $(seq 90 199); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$xvfb" 2>/dev/null && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then export DISPLAY=":$n"; break; fi
+    kill "$xvfb" 2>/dev/null
+    xvfb=
+done
+[ -n "$xvfb" ] || { cat "$work/xvfb.log"; echo "no X server"; exit 1; }
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -79,6 +84,31 @@ plane() {
     convert "$work/plane.png" -crop 1270x560+0+95 +repage -fill black +opaque white -fill white -opaque white -trim \
         -format '%w %h %X %Y' info: | awk '{ sub(/^\+/, "", $3); sub(/^\+/, "", $4); print $3, $4 + 95, $1, $2 }'
 }
+# A text frame drawn with the text tool: waits until the in-place editor has the keyboard.
+text_frame() {
+    local before now
+    before=$(xdotool getwindowfocus)
+    drag "$@"
+    for _ in $(seq 50); do
+        now=$(xdotool getwindowfocus)
+        [ "$now" != "$before" ] && { sleep 0.3; return 0; }
+        sleep 0.1
+    done
+    fail "the in-place text editor did not take the keyboard"
+}
+# The size "w h" of the dark pixels in the box "x y w h" of the screen.
+ink() {
+    import -window root "$work/box.png" 2>/dev/null
+    convert "$work/box.png" -crop "${3}x${4}+${1}+${2}" +repage -threshold 50% -negate -trim -format '%w %h' info:
+}
+# Every character arrived: at this zoom one character is about 48 pixels.
+long_enough() { [ "$1" -ge $(( ${#2} * 48 - 30 )) ]; }
+# Whether the dark pixels in the box "x y w h" of the screen are taller than wide.
+taller_than_wide() {
+    import -window root "$work/box.png" 2>/dev/null
+    convert "$work/box.png" -crop "${3}x${4}+${1}+${2}" +repage -threshold 50% -negate -trim -format '%w %h' info: |
+        awk '{ exit !($2 > $1) }'
+}
 drag() { xdotool mousemove "$1" "$2" mousedown 1 mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )) mousemove "$3" "$4" mouseup 1; sleep 0.6; }
 # Japanese text: every character gets a key of its own before anything is typed (xdotool
 # would otherwise map each one onto one spare key and map it back while the program may still
@@ -93,13 +123,14 @@ map_chars() {
         [[ $c == [[:ascii:]] || $seen == *"$c"* ]] && continue
         seen+=$c
         [ "$n" -lt "${#free[@]}" ] || fail "no free key for $c"
-        xmodmap -e "keycode ${free[n]} = $(printf 'U%04X' "'$c")"
+        xmodmap -e "keycode ${free[n]} = $(printf 'U%04X' "'$c")" || fail "cannot map $c"
         n=$((n + 1))
     done
     sleep 0.3
 }
 # The in-place editor grows its window after the first character: a pause lets it settle.
-type_text() { sleep 0.5; xdotool type "${1:0:1}"; sleep 0.8; xdotool type --delay 150 "${1:1}"; sleep 0.5; }
+# The first key a new editor gets may be lost: a blank, taken back, goes first.
+type_text() { xdotool key space; sleep 0.5; xdotool key BackSpace; sleep 0.5; xdotool type --delay 150 "$1"; sleep 0.5; }
 map_chars '東京都千代田区霞が関一丁目山田太郎様宛名ラベル'
 
 # 1. Started without a document: the start dialog over the empty window.
@@ -127,26 +158,55 @@ read -r px py pw ph < <(plane)
 [ "${pw:-0}" -gt 200 ] || fail "no card plane ($px $py $pw $ph)"
 log "card plane at $px,$py ${pw}x$ph"
 
-# 3. A vertical address (the text tool from the menu by keyboard, a tall frame at the right,
-#    typed in Japanese, made vertical with 縦書き) and a name across the middle.
-focus "$main"
-xdotool key alt+o t
-drag $((px + pw - 330)) $((py + 20)) $((px + pw - 40)) $((py + ph - 20))
-type_text '東京都千代田区'
-xdotool key Return
-sleep 0.5
-type_text '霞が関一丁目'
-shot address-typed
-xdotool key Escape
-sleep 0.6
-xdotool mousemove 607 63 click 1
-sleep 0.5
+# 3. A vertical address in two columns (the text tool from the menu by keyboard, a tall frame
+#    at the right, typed in Japanese, made vertical with 縦書き on the text bar) and a name
+#    across the middle.
+vertical_text() {  # x0 x1 text
+    local attempt try w h
+    for attempt in 1 2 3; do
+        focus "$main"
+        xdotool key alt+o t
+        text_frame "$1" $((py + 20)) "$2" $((py + ph - 20))
+        type_text "$3"
+        shot "typed"
+        xdotool key Escape
+        sleep 0.6
+        # 縦書き, once the selected text has enabled it.
+        for try in 1 2 3 4 5; do
+            xdotool mousemove 607 63 click 1
+            sleep 0.6
+            taller_than_wide "$1" $((py + 10)) $(($2 - $1)) $((ph - 20)) && break
+            [ "$try" -lt 5 ] || fail "$3 did not turn vertical"
+        done
+        read -r w h < <(ink "$1" $((py + 10)) $(($2 - $1)) $((ph - 20)))
+        long_enough "$h" "$3" && break
+        # A character was lost on its way: the object goes (it is still selected), again.
+        log "$3: ${h}px of text, typing it again"
+        xdotool key Delete
+        sleep 0.4
+        [ "$attempt" -lt 3 ] || fail "$3 was not typed whole"
+    done
+    # A click on an empty place ends the selection (typing on a selected text edits it).
+    xdotool mousemove $((px + 100)) $((py + ph - 40)) click 1
+    sleep 0.4
+}
+vertical_text $((px + pw - 130)) $((px + pw - 30)) '東京都千代田区'
+vertical_text $((px + pw - 250)) $((px + pw - 150)) '霞が関一丁目'
 shot address-vertical
-xdotool key alt+o t
-drag $((px + 200)) $((py + 170)) $((px + 760)) $((py + 330))
-type_text '山田太郎様'
-xdotool key Escape
-sleep 0.6
+for attempt in 1 2 3; do
+    focus "$main"
+    xdotool key alt+o t
+    text_frame $((px + 200)) $((py + 170)) $((px + 760)) $((py + 330))
+    type_text '山田太郎様'
+    xdotool key Escape
+    sleep 0.6
+    read -r w h < <(ink $((px + 190)) $((py + 160)) 580 180)
+    long_enough "$w" '山田太郎様' && break
+    log "the name: ${w}px of text, typing it again"
+    xdotool key Delete
+    sleep 0.4
+    [ "$attempt" -lt 3 ] || fail "the name was not typed whole"
+done
 # A click on an empty place ends the selection (typing on a selected text edits it).
 xdotool mousemove $((px + 100)) $((py + ph - 40)) click 1
 sleep 0.4
