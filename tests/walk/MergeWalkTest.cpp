@@ -2,8 +2,10 @@
 // number, a CP932 CSV of people as the data, a sort by the kana reading, the name wizard with 様
 // and the postal wizard with 〒, saved through the save dialog. The command-line tool then prints
 // the saved document, and the PDF's text holds exactly the chosen people in kana order.
-// Every dialog on the way is checked for clipped or overlapping controls; with MB_GRAB_DIR set
-// each is also saved as a picture there.
+// The same walk is then made on the installed program under Xvfb with real key and mouse events
+// (merge_walk.sh), and the merge dialogs off the walk are shown on the same data.
+// Every dialog is checked for clipped or overlapping controls; with MB_GRAB_DIR set each is also
+// saved as a picture there (the xdotool session's under xdotool/), with the printed PDF.
 
 #include "app/LPMain.h"
 #include "app/MainControl.h"
