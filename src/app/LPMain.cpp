@@ -617,9 +617,11 @@ void TLPMainForm::RefreshCommands() {
     m_colorGrid->setEnabled(states.ColorGridEnabled);
     m_paperPanel->setText(states.PaperPanel);
     m_selectionPanel->setText(states.SelectionPanel);
+    // The application's title follows the caption (the desktop shows it; dialogs name it). It is
+    // set first, also while a dialog is open: Qt appends the display name to a window title that
+    // does not end with it, so a stale name would show twice in the caption.
+    if (isWindow()) QApplication::setApplicationDisplayName(states.Caption);
     setWindowTitle(states.Caption);
-    // The application's title follows the caption (the desktop shows it; dialogs name it).
-    if (isWindow() && QApplication::activeModalWidget() == nullptr) QApplication::setApplicationDisplayName(states.Caption);
     m_back->setEnabled(Sheet() && Sheet()->BackSide);
     // The record box shows the sheet's record.
     TSheetObject* sheet = Sheet();
