@@ -2,8 +2,10 @@
 // number, a CP932 CSV of people as the data, a sort by the kana reading, the name wizard with 様
 // and the postal wizard with 〒, saved through the save dialog. The command-line tool then prints
 // the saved document, and the PDF's text holds exactly the chosen people in kana order.
-// Every dialog on the way is checked for clipped or overlapping controls; with MB_GRAB_DIR set
-// each is also saved as a picture there.
+// The same walk is then made on the installed program under Xvfb with real key and mouse events
+// (merge_walk.sh), and the merge dialogs off the walk are shown on the same data.
+// Every dialog is checked for clipped or overlapping controls; with MB_GRAB_DIR set each is also
+// saved as a picture there (the xdotool session's under xdotool/), with the printed PDF.
 
 #include "app/LPMain.h"
 #include "app/MainControl.h"
@@ -21,7 +23,11 @@
 #include "merge/SQLSetting.h"
 #include "merge/objects/DrawPutin.h"
 #include "merge/objects/DrawPutinPlugins.h"
+#include "merge/ui/PasswordDlg.h"
+#include "merge/ui/PutinRecSelectDlg.h"
 #include "merge/ui/PutinSelectDlg.h"
+#include "merge/ui/QueryingDlg.h"
+#include "common/MergeTestData.h"
 #include "paper/PaperDef.h"
 #include "paper/PaperSelect.h"
 
@@ -479,7 +485,7 @@ TEST_F(MergeWalk, TokyoPeopleInKanaOrderWithNameAndPostalWizardsPrintFromTheSave
     ExpectPrintedLabels(document, std::begin(kTokyoInKanaOrder), std::end(kTokyoInKanaOrder));
 }
 
-// The same set-up by keyboard and mouse on the real program's windows under a private X server
+// The same set-up by keyboard and mouse on the installed program's windows under a private X server
 // (tests/walk/merge_walk.sh); no condition (no dialog edits one), so everybody is printed, in
 // kana order.
 TEST_F(MergeWalk, TheRealProgramDrivenByXdotoolSavesADocumentThatPrintsEverybodyInKanaOrder) {
@@ -495,10 +501,72 @@ TEST_F(MergeWalk, TheRealProgramDrivenByXdotoolSavesADocumentThatPrintsEverybody
     const QString shots = grab.isEmpty() ? dir.filePath(QStringLiteral("shots")) : grab + QStringLiteral("/xdotool");
     QProcess walk;
     walk.setProcessChannelMode(QProcess::MergedChannels);
-    walk.start(QStringLiteral(MB_WALK_SCRIPT), {QStringLiteral(MB_PROGRAM), data, document, shots});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MB_XDO_SHOTS"), shots);
+    walk.setProcessEnvironment(environment);
+    walk.start(QStringLiteral(MB_WALK_SCRIPT), {QStringLiteral(MB_BUILD_DIR), QStringLiteral(MB_CMAKE), data, document});
     ASSERT_TRUE(walk.waitForFinished(240000));
     const QString log = QString::fromUtf8(walk.readAll());
     if (walk.exitCode() == 77) GTEST_SKIP() << log.toStdString();
     ASSERT_EQ(walk.exitCode(), 0) << log.toStdString();
     ExpectPrintedLabels(document, std::begin(kAllInKanaOrder), std::end(kAllInKanaOrder));
+}
+
+// The merge dialogs the walks do not pass through, shown on the same data: every wizard page (the
+// three others too, and the option page alone as the merge page's option button opens it), the
+// record selection for printing, the password and querying windows.
+TEST_F(MergeWalk, TheOtherMergeDialogsLayOutCleanly) {
+    std::unique_ptr<TPutinInfo> info = TextTableInfo(dataFolder, QStringLiteral(u"名簿.csv"));
+    QString message;
+    info->Open(message);
+    ASSERT_TRUE(message.isEmpty()) << message.toStdString();
+    ASSERT_EQ(info->RecordCount(), 20);
+    const QStringList options = {QStringLiteral(u"姓・名項目の連結"), QStringLiteral(u"住所などの項目の連結"),
+                                 QStringLiteral(u"郵便番号の表記"), QStringLiteral(u"項目の前後に固定文字を付加"),
+                                 QStringLiteral(u"郵便局カスタマバーコード")};
+    for (bool editOptions : {false, true}) {
+        TPutinSelectDlg dlg(info.get(), prompt, editOptions);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        if (!editOptions) Press(Child<QRadioButton>(&dlg, "OptionModeRadio"));
+        auto* list = Child<QListWidget>(&dlg, "OptionList");
+        ASSERT_EQ(list->count(), editOptions ? 4 : 5);
+        for (int i = 0; i < list->count(); ++i) {
+            SelectRow(list, options[i]);
+            Look(&dlg, QStringLiteral("other-%1option-%2").arg(editOptions ? QStringLiteral("edit-") : QString()).arg(i + 1));
+        }
+    }
+    {
+        TPutinRecSelectDlg dlg(*info);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral(u"差込データ選択"));
+        auto* grid = Child<QTableView>(&dlg, "Grid");
+        EXPECT_GE(grid->columnWidth(2), grid->fontMetrics().horizontalAdvance(QStringLiteral(u"コバヤシ ダイスケ")));
+        Look(&dlg, QStringLiteral("other-record-selection"));
+    }
+    {
+        TPasswordDlg dlg(dataFolder, QStringLiteral("tanaka"), QString());
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral(u"ユーザ名とパスワードの入力"));
+        QStringList texts;
+        for (QLabel* label : dlg.findChildren<QLabel*>()) texts << label->text();
+        for (const QString& text : {QStringLiteral(u"このデータベースに接続するにはユーザ名かパスワード"),
+                                    QStringLiteral(u"あるいはその両方が必要です"), QStringLiteral(u"ユーザ名"),
+                                    QStringLiteral(u"パスワード"), QStringLiteral(u"※パスワード入力は「*」文字で表示されます。")})
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+        auto* password = Child<QLineEdit>(&dlg, "PasswordEdit");
+        TypeText(password, QStringLiteral("abc"));
+        EXPECT_EQ(password->text(), QStringLiteral("abc"));
+        EXPECT_EQ(password->displayText(), QStringLiteral("***")) << "shown as the note says";
+        Look(&dlg, QStringLiteral("other-password"));
+    }
+    {
+        TQueryingDlg dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral(u"問合せ実行中"));
+        Look(&dlg, QStringLiteral("other-querying"));
+    }
 }

@@ -1,75 +1,35 @@
 #!/bin/bash
-# Merge printing set up by a user on the real program under a private Xvfb, driven by xdotool
-# with keyboard navigation, accelerators, window titles and a few clicks placed inside a dialog:
-# 新規作成 by product number MB-2112, オブジェクト → 差込 (the merge settings: kind TEXT and the
-# data folder, 並べ替え by フリガナ, プレビュー, OK), a merge text from the name wizard with 様,
+# Merge printing set up by a user on the installed program under a private Xvfb, driven by
+# xdotool with keyboard navigation, accelerators, window titles and a few clicks placed inside a
+# dialog: 新規作成 by product number MB-2112, オブジェクト → 差込 (the merge settings: kind TEXT and
+# the data folder, 並べ替え by フリガナ, プレビュー, OK), a merge text from the name wizard with 様,
 # one from the postal wizard with 〒, 上書き保存 through the save dialog, 終了.
-# Usage: merge_walk.sh PROGRAM DATA_FOLDER DOCUMENT SHOTS. Exit 77 (skipped) when an X tool is
-# missing. A picture of every dialog (cut to the dialog) goes to SHOTS.
+# Usage: merge_walk.sh BUILD_DIR CMAKE DATA_FOLDER DOCUMENT. Exit 77 (skipped) when an X tool is
+# missing. A picture of every dialog (cut to the dialog) goes to $MB_XDO_SHOTS.
 set -u
-program=$1
-data=$2
-document=$3
-shots=$4
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d /tmp/mb-merge-walk.XXXXXX)
-mkdir -p "$shots" "$work/home/.config/VEMDOR" "$work/run"
-chmod 700 "$work/run"
-log() { echo "[merge-walk] $*"; }
-fail() { echo "[merge-walk] FAILED: $*"; import -window root "$shots/failure.png" 2>/dev/null; exit 1; }
-
-exec 5> >(cat >"$work/display")
-Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-# Closed at once: nothing started later holds the display pipe open.
+data=$3
+document=$4
+NAME=merge-walk
+. "$(dirname "$0")/../install/xdo-common.sh"
+xdo_setup "$1" "$2"
+# The display pipe is read: closed here, so that the clean-up's wait ends with the X server.
 exec 5>&-
-[ -s "$work/display" ] || { kill "$xvfb"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
-program_pid=
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb LANG=ja_JP.UTF-8 LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORMTHEME
-# The main window at the top left of the screen (there is no window manager to place it).
-key='VEMDOR\%U30E2%U30EA%U30D0%U30F3%U30C6%U30E9%UFF12\1.0\Settings'
-printf '[Software]\n%s\\MainWinMaximized=false\n%s\\MainWinLeft=0\n%s\\MainWinTop=0\n%s\\MainWinRight=1270\n%s\\MainWinBottom=880\n' \
-    "$key" "$key" "$key" "$key" "$key" >"$work/home/.config/VEMDOR/moribantera2.ini"
-
-# The visible window whose title matches, waiting up to 15 seconds.
-window() {
-    local id
-    for _ in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
+# The dialog's picture: the screen cut to its window.
+dialog_shot() {
+    sleep 0.4
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    import -window root "$work/screen.png" 2>/dev/null
+    convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$shots/$2.png"
 }
-gone() {
+# Waits up to 10 seconds for every window titled like $1 to close.
+closed() {
+    local _
     for _ in $(seq 100); do
         [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
         sleep 0.1
     done
     return 1
-}
-focus() { xdotool windowfocus --sync "$1"; sleep 0.3; }
-# The dialog's picture: the screen cut to its window.
-shot() {
-    sleep 0.4
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    import -window root "$work/screen.png" 2>/dev/null
-    convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$shots/$2.png"
 }
 # A click at (x, y) inside the window.
 click_in() {
@@ -77,17 +37,10 @@ click_in() {
     xdotool mousemove $((X + $2)) $((Y + $3)) click 1
     sleep 0.4
 }
-# The box of the white card plane in the main window: "x y w h".
-plane() {
-    import -window root "$work/plane.png" 2>/dev/null
-    convert "$work/plane.png" -crop 1270x700+0+95 +repage -fill black +opaque white -fill white -opaque white -trim \
-        -format '%w %h %X %Y' info: | awk '{ sub(/^\+/, "", $3); sub(/^\+/, "", $4); print $3, $4 + 95, $1, $2 }'
-}
-drag() { xdotool mousemove "$1" "$2" mousedown 1 mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )) mousemove "$3" "$4" mouseup 1; sleep 0.8; }
 
 # 1. Started without a document; 新規に作成する → the paper by product number.
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
+start_program
+program_pid=$started
 start=$(window '^モリバンテラ２$') || fail "no start dialog"
 focus "$start"
 xdotool key Return
@@ -109,10 +62,10 @@ choice=$(window '^差込データベース選択$') || fail "no database choice"
 focus "$choice"
 xdotool key t Tab   # the kind TEXT, then the folder box
 xdotool type --delay 30 "$data"
-shot "$choice" 01-database-choice
+dialog_shot "$choice" 01-database-choice
 xdotool key Return
 settings=$(window '^差込データベース設定') || fail "no merge table settings"
-shot "$settings" 02-table-settings
+dialog_shot "$settings" 02-table-settings
 focus "$settings"
 # 再指定 has the focus: Tab Tab is 並べ替え.
 xdotool key Tab Tab space
@@ -120,20 +73,20 @@ sort=$(window '^並べ替え設定') || fail "no sort dialog"
 focus "$sort"
 xdotool key Home Down Down   # 姓, 名, フリガナ
 xdotool key Tab Tab space    # 昇順 >
-shot "$sort" 03-sort
+dialog_shot "$sort" 03-sort
 xdotool key Return
-gone '^並べ替え設定' || fail "sort dialog stays"
+closed '^並べ替え設定' || fail "sort dialog stays"
 focus "$settings"
 xdotool key Tab space        # プレビュー
 preview=$(window '^プレビュー') || fail "no preview"
-shot "$preview" 04-preview
+dialog_shot "$preview" 04-preview
 focus "$preview"
 xdotool key Return
-gone '^プレビュー' || fail "preview stays"
-shot "$settings" 05-table-settings-sorted
+closed '^プレビュー' || fail "preview stays"
+dialog_shot "$settings" 05-table-settings-sorted
 focus "$settings"
 xdotool key Return
-gone '^差込データベース設定' || fail "merge settings stay"
+closed '^差込データベース設定' || fail "merge settings stay"
 log "merge data chosen and sorted"
 
 # 3. A merge text across the upper part from the name wizard: 姓, 名, a full-width blank, 様.
@@ -143,16 +96,16 @@ focus "$main"
 drag $((px + pw / 10)) $((py + ph / 8)) $((px + pw * 9 / 10)) $((py + ph * 2 / 5))
 item=$(window '^差込項目選択') || fail "no merge item dialog"
 focus "$item"
-shot "$item" 06-item-field
+dialog_shot "$item" 06-item-field
 click_in "$item" 130 20     # 差込オプション指定
 click_in "$item" 90 73      # 姓・名項目の連結
 xdotool key Tab             # 姓フィールド keeps 姓
 xdotool key Tab Down        # 名フィールド: 名
 xdotool key Tab Down Down   # 姓・名の間: 空白(全角)
 xdotool key Tab Down        # 敬称: 様
-shot "$item" 07-name-wizard
+dialog_shot "$item" 07-name-wizard
 xdotool key Return
-gone '^差込項目選択' || fail "name wizard stays"
+closed '^差込項目選択' || fail "name wizard stays"
 log "name wizard"
 
 # 4. A merge text below it from the postal wizard: ７桁(-あり) with 〒.
@@ -169,9 +122,9 @@ click_in "$item" 70 101     # 郵便番号の表記
 xdotool key Tab Down Down Down   # the field 郵便番号 (姓, 名, フリガナ, 郵便番号)
 click_in "$item" 320 220    # ７桁(-あり)
 click_in "$item" 520 219    # 〒マーク あり
-shot "$item" 08-postal-wizard
+dialog_shot "$item" 08-postal-wizard
 xdotool key Return
-gone '^差込項目選択' || fail "postal wizard stays"
+closed '^差込項目選択' || fail "postal wizard stays"
 sleep 0.5
 import -window root "$shots/09-card.png"
 log "postal wizard"
@@ -181,16 +134,14 @@ focus "$main"
 xdotool key ctrl+s
 save=$(window '^名前を付けて保存') || fail "no save dialog"
 focus "$save"
-shot "$save" 10-save
+dialog_shot "$save" 10-save
 xdotool type --delay 30 "$document"
 xdotool key Return
-gone '^名前を付けて保存' || fail "save dialog stays"
+closed '^名前を付けて保存' || fail "save dialog stays"
 for _ in $(seq 50); do [ -s "$document" ] && break; sleep 0.1; done
 [ -s "$document" ] || fail "nothing saved"
 focus "$main"
 xdotool key alt+x
-for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program does not end"
-program_pid=
+gone "$program_pid" || fail "the program does not end"
 log "saved and ended"
 exit 0

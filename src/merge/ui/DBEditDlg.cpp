@@ -1,7 +1,6 @@
 #include "merge/ui/DBEditDlg.h"
 
 #include "merge/ui/DataSetModel.h"
-
 #include "merge/ui/DialogParts.h"
 
 #include <QBoxLayout>
@@ -9,13 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-
-#include <algorithm>
-
-namespace {
-constexpr int kSizedRows = 50;
-constexpr int kMaxColumnWidth = 320;
-}  // namespace
 
 TDBEditDlg::TDBEditDlg(std::unique_ptr<IDataSet> dataset, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("DBEditDlg"));
@@ -57,12 +49,7 @@ TDBEditDlg::TDBEditDlg(std::unique_ptr<IDataSet> dataset, QWidget* parent) : QDi
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
         m_position->setText(QStringLiteral("%1 / %2").arg(i.row() + 1).arg(m_model->rowCount()));
     });
-    // Columns as wide as the texts of the first records (not every record: the model reads the
-    // cursor lazily), but no column wider than half the dialog.
-    m_grid->horizontalHeader()->setResizeContentsPrecision(kSizedRows);
-    m_grid->resizeColumnsToContents();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), kMaxColumnWidth));
+    SizeColumnsToFirstRecords(*m_grid);
     resize(640, 420);
     GoTo(0);
 }

@@ -1,6 +1,10 @@
 #include "merge/ui/DialogParts.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
 
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
@@ -16,3 +20,12 @@ QPushButton* OkButton(QWidget* parent) {
 }
 
 QPushButton* CancelButton(QWidget* parent) { return NamedButton(parent, "CancelBtn", QStringLiteral(u"キャンセル")); }
+
+void SizeColumnsToFirstRecords(QTableView& grid) {
+    constexpr int kSizedRows = 50;
+    constexpr int kMaxColumnWidth = 320;
+    grid.horizontalHeader()->setResizeContentsPrecision(kSizedRows);
+    grid.resizeColumnsToContents();
+    for (int c = 0; c < grid.horizontalHeader()->count(); ++c)
+        grid.setColumnWidth(c, std::min(grid.columnWidth(c), kMaxColumnWidth));
+}

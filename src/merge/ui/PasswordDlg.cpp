@@ -18,6 +18,8 @@ TPasswordDlg::TPasswordDlg(const QString& location, const QString& userName, con
     m_password = new QLineEdit(password, this);
     m_password->setObjectName(QStringLiteral("PasswordEdit"));
     m_password->setEchoMode(QLineEdit::Password);
+    // Shown as "*", as the note below the boxes says (the style's own mark is a dot).
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_ok->setDefault(true);
@@ -34,8 +36,11 @@ TPasswordDlg::TPasswordDlg(const QString& location, const QString& userName, con
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral(u"このデータベースに接続するにはユーザ名かパスワード"), this));
+    layout->addWidget(new QLabel(QStringLiteral(u"あるいはその両方が必要です"), this));
     layout->addWidget(m_location);
     layout->addLayout(grid);
+    layout->addWidget(new QLabel(QStringLiteral(u"※パスワード入力は「*」文字で表示されます。"), this));
     layout->addLayout(buttons);
 
     connect(m_user, &QLineEdit::textChanged, this, &TPasswordDlg::updateOk);

@@ -109,6 +109,7 @@ TPutinRecSelectDlg::TPutinRecSelectDlg(TPutinInfo& info, QWidget* parent)
     });
     connect(m_ok, &QPushButton::clicked, this, &TPutinRecSelectDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    SizeColumnsToFirstRecords(*m_grid);
     resize(680, 440);
     refresh();
 }
