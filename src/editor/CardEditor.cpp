@@ -585,7 +585,35 @@ void TCardEditor::Nudge(TNudgeKey key, bool shift) {
     update();
 }
 
+// The in-place editor's window becomes active only when the window manager gets to it: until
+// then keys typed into it still arrive here, and go on to it.
+bool TCardEditor::forwardToTextEditor(QKeyEvent* e) {
+    TPopupRichEdit& popup = TPopupRichEdit::Instance();
+    if (!popup.IsOpen() || popup.Host() != this) return false;
+    QCoreApplication::sendEvent(&popup.RichEdit(), e);
+    e->accept();
+    return true;
+}
+
+bool TCardEditor::event(QEvent* e) {
+    // Keys on their way to an open in-place editor are its own: no shortcut of the window takes them.
+    if (e->type() == QEvent::ShortcutOverride) {
+        TPopupRichEdit& popup = TPopupRichEdit::Instance();
+        if (popup.IsOpen() && popup.Host() == this) {
+            e->accept();
+            return true;
+        }
+    }
+    return TDrawingEditor::event(e);
+}
+
 void TCardEditor::keyPressEvent(QKeyEvent* e) {
+    if (forwardToTextEditor(e)) return;
+    // Alt and Meta combinations are the window's (menu mnemonics and the like), never the editor's.
+    if (e->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) {
+        e->ignore();
+        return;
+    }
     if (!m_card) return TDrawingEditor::keyPressEvent(e);
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
@@ -629,7 +657,9 @@ void TCardEditor::keyPressEvent(QKeyEvent* e) {
     // Typing with one text object selected starts editing it in place.
     if (!ctrl && !e->text().isEmpty() && e->text().at(0).isPrint() && m_selector->Selection.Count() == 1 &&
         m_selector->Selection.Items(0)->IsTextEditable()) {
+        // The key that starts editing is the first one typed.
         StartTextEdit(*m_selector->Selection.Items(0));
+        if (!forwardToTextEditor(e)) TDrawingEditor::keyPressEvent(e);
         return;
     }
     TDrawingEditor::keyPressEvent(e);

@@ -164,6 +164,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -177,6 +178,7 @@ private:
     TDrawObject* dropPictureFile(const QMimeData& data);
     bool acceptsDrag(const QMimeData* data) const;
     bool ownMoveDrag() const;
+    bool forwardToTextEditor(QKeyEvent* event);
     TEdges selectionEdges() const;
     void requireSelection(int atLeast, const char* message) const;
     QRect visibleDeviceRect() const;

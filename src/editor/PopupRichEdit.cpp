@@ -124,8 +124,9 @@ void TPopupRichEdit::AdjustGeometry() { setGeometry(WantedGeometry()); }
 bool TPopupRichEdit::eventFilter(QObject* watched, QEvent* event) {
     if (!m_open) return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
+    // Not a double click: its first press closed an editor open before it, so an editor open
+    // now was opened by that double click.
+    case QEvent::MouseButtonPress: {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || IsInside(widget, this)) break;
         // Only the host's window counts: message boxes and other windows leave the editor open.

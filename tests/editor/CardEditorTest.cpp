@@ -30,8 +30,11 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -459,6 +462,139 @@ TEST_F(CardEditorSession, TheNumberingToolAsksTheProgramsNumberingDialog) {
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(parents, (std::vector<QWidget*>{Editor.get(), Editor.get()}));
     TCardEditor::SetNumberingDialog({});
+}
+
+}  // namespace
+
+namespace {
+
+// Keys reaching a card editor with a text object selected: the in-place editor gets every key
+// from the one that opened it on, and Alt/Meta combinations belong to the window's menus.
+class CardEditorKeys : public CardEditorSession {
+protected:
+    // A text object holding "山田", selected, the editor closed again.
+    TDrawCharacter* SelectedText() {
+        Editor->SetDrawMode(0);
+        Drag(Device(1000, 1000), Device(5000, 3000));
+        TPopupRichEdit& popup = TPopupRichEdit::Instance();
+        if (!popup.IsOpen()) return nullptr;
+        Commit(QStringLiteral(u"山田"));
+        popup.Finish();
+        auto* text = Find<TDrawCharacter>();
+        if (!text || Editor->Selection() != TDrawObjList{text}) return nullptr;
+        return text;
+    }
+    void Commit(const QString& s) {
+        QInputMethodEvent commit(QString(), {});
+        commit.setCommitString(s);
+        QApplication::sendEvent(&TPopupRichEdit::Instance().RichEdit(), &commit);
+    }
+    // What the platform delivers for a double click: press, release, press, double click, release.
+    void DoubleClick(QPoint at) {
+        QTest::mousePress(Editor.get(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Editor.get(), Qt::LeftButton, {}, at);
+        QTest::mousePress(Editor.get(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Editor.get(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Editor.get(), Qt::LeftButton, {}, at);
+    }
+};
+
+TEST_F(CardEditorKeys, TheEditorKeepsTheKeyThatOpenedItAndThoseRightAfter) {
+    TDrawCharacter* text = SelectedText();
+    ASSERT_NE(text, nullptr);
+    TPopupRichEdit& popup = TPopupRichEdit::Instance();
+    // The window manager activates the editor's window later: until then keys still land on the
+    // card editor.
+    QTest::keyClick(Editor.get(), Qt::Key_A);
+    ASSERT_TRUE(popup.IsOpen());
+    QTest::keyClick(Editor.get(), Qt::Key_B);
+    Commit(QStringLiteral(u"山"));
+    ASSERT_TRUE(popup.IsOpen());
+    popup.Finish();
+    EXPECT_EQ(text->Lines(), QStringList{QStringLiteral(u"山田ab山")});
+}
+
+TEST_F(CardEditorKeys, ADoubleClickOpensAnEditorThatStaysOpenForTheFirstKeys) {
+    TDrawCharacter* text = SelectedText();
+    ASSERT_NE(text, nullptr);
+    TPopupRichEdit& popup = TPopupRichEdit::Instance();
+    DoubleClick(Device(3000, 2000));
+    ASSERT_TRUE(popup.IsOpen());
+    Commit(QStringLiteral(u"山"));
+    QTest::keyClick(Editor.get(), Qt::Key_X);
+    ASSERT_TRUE(popup.IsOpen());
+    // A press elsewhere in the window still closes it.
+    QTest::mousePress(Editor.get(), Qt::LeftButton, {}, Device(8000, 4500));
+    QTest::mouseRelease(Editor.get(), Qt::LeftButton, {}, Device(8000, 4500));
+    Clock.Expire();
+    EXPECT_FALSE(popup.IsOpen());
+    EXPECT_EQ(text->Lines(), QStringList{QStringLiteral(u"山田山x")});
+}
+
+TEST_F(CardEditorKeys, AltAndMetaCombinationsGoToTheWindowAndItsMenus) {
+    TDrawCharacter* text = SelectedText();
+    ASSERT_NE(text, nullptr);
+    const TCoordRect box = BoxOf(text);
+    QMainWindow window;
+    QMenu* objectMenu = window.menuBar()->addMenu(QStringLiteral(u"オブジェクト(&O)"));
+    objectMenu->addAction(QStringLiteral(u"選択(&S)"));
+    window.setCentralWidget(Editor->OuterPanel());
+    // The window goes first; the editor takes its panel back so that it is deleted once.
+    struct TGiveBack {
+        QWidget* Panel;
+        ~TGiveBack() { Panel->setParent(nullptr); }
+    } giveBack{Editor->OuterPanel()};
+    window.resize(1100, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Editor->setFocus();
+    // Keys the card editor passes on go to its parent and on up to the window.
+    struct TKeySeen : QObject {
+        int Last = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress) Last = static_cast<QKeyEvent*>(e)->key();
+            return false;
+        }
+    } seen;
+    Editor->parentWidget()->installEventFilter(&seen);
+
+    // The menu's mnemonic opens it.
+    QSignalSpy shown(objectMenu, &QMenu::aboutToShow);
+    QTest::keyClick(Editor.get(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(shown.count(), 1);
+    objectMenu->hide();
+    window.menuBar()->setActiveAction(nullptr);
+    Editor->setFocus();
+
+    struct TCase {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    };
+    const TCase cases[] = {
+        {Qt::Key_Z, Qt::AltModifier},
+        {Qt::Key_O, Qt::MetaModifier},
+        {Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier},
+        {Qt::Key_Left, Qt::AltModifier},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.Key | c.Modifiers).toString().toStdString());
+        seen.Last = 0;
+        QTest::keyClick(Editor.get(), c.Key, c.Modifiers);
+        EXPECT_FALSE(TPopupRichEdit::Instance().IsOpen());
+        EXPECT_EQ(seen.Last, c.Key);
+        EXPECT_EQ(BoxOf(text), box);
+        EXPECT_EQ(Editor->Selection(), TDrawObjList{text});
+    }
+    // Without them, typing still starts editing.
+    QTest::keyClick(Editor.get(), Qt::Key_Z);
+    EXPECT_TRUE(TPopupRichEdit::Instance().IsOpen());
+    // Once it is open, keys still arriving here are the text editor's: no menu takes them.
+    QTest::keyClick(Editor.get(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(TPopupRichEdit::Instance().IsOpen());
+    TPopupRichEdit::Instance().Finish();
+    EXPECT_EQ(text->Lines(), QStringList{QStringLiteral(u"山田z")});
 }
 
 }  // namespace
