@@ -44,7 +44,8 @@ TConditionEditDlg::TConditionEditDlg(TEasySQL& sql, IUserPrompt& prompt, QWidget
 
     auto* entry = new QGridLayout;
     entry->addWidget(new QLabel(QStringLiteral(u"項目"), this), 0, 0);
-    entry->addWidget(new QLabel(QStringLiteral(u"条件"), this), 0, 1);
+    m_operatorLabel = new QLabel(QStringLiteral(u"条件"), this);
+    entry->addWidget(m_operatorLabel, 0, 1);
     entry->addWidget(new QLabel(QStringLiteral(u"値"), this), 0, 2);
     entry->addWidget(m_field, 1, 0);
     entry->addWidget(m_operator, 1, 1);
@@ -103,6 +104,7 @@ void TConditionEditDlg::fieldChanged() {
         if (field >= 0)
             for (uint16_t op : m_logic.Operators(field)) m_operator->addItem(TConditionEditLogic::OperatorCaption(op), op);
     }
+    m_operatorLabel->setVisible(!isBoolean);
     m_operator->setVisible(!isBoolean);
     m_value->setVisible(!isBoolean);
     m_boolean->setVisible(isBoolean);

@@ -27,6 +27,7 @@ private:
     TConditionEditLogic m_logic;
     IUserPrompt& m_prompt;
     QComboBox* m_field;
+    QLabel* m_operatorLabel;
     QComboBox* m_operator;
     QLineEdit* m_value;
     QLabel* m_tilde;
