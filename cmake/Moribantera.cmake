@@ -54,7 +54,7 @@ endfunction()
 # mb_add_test(NAME <exe> [SOURCES_DIR <dir>] LINKS ...)
 # One GoogleTest executable per library; the common main sets up Qt offscreen.
 function(mb_add_test)
-  cmake_parse_arguments(A "" "NAME;SOURCES_DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "NAME;SOURCES_DIR" "LINKS" ${ARGN})
   if(NOT A_SOURCES_DIR)
     set(A_SOURCES_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -65,7 +65,12 @@ function(mb_add_test)
   mb_precompile_qt(${A_NAME})
   target_compile_definitions(${A_NAME} PRIVATE
     MB_TEST_SOURCE_DIR="${A_SOURCES_DIR}")
-  # A test that hangs fails after five minutes instead of holding the run.
+  # A test that hangs fails after five minutes instead of holding the run. SERIAL: tests that
+  # drive a real X server with typed keys run alone (other tests' load makes keys go missing).
+  set(extra)
+  if(A_SERIAL)
+    set(extra RUN_SERIAL TRUE LABELS xvfb)
+  endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 ${extra})
 endfunction()
