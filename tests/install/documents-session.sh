@@ -11,12 +11,12 @@ NAME=documents
 xdo_setup "$1" "$2"
 
 docs=$work/docs
-"$cli" new --paper MB-2112 "$docs/あさがお.vmd" >/dev/null || fail "cli new"
-"$cli" new --paper MB-2112 "$docs/ひまわり.vmd" >/dev/null || fail "cli new"
-cp "$docs/あさがお.vmd" "$work/a.orig"
-cp "$docs/ひまわり.vmd" "$work/b.orig"
-a=$docs/あさがお.vmd
-b=$docs/ひまわり.vmd
+"$cli" new --paper MB-2112 "$docs/asagao.vmd" >/dev/null || fail "cli new"
+"$cli" new --paper MB-2112 "$docs/himawari.vmd" >/dev/null || fail "cli new"
+cp "$docs/asagao.vmd" "$work/a.orig"
+cp "$docs/himawari.vmd" "$work/b.orig"
+a=$docs/asagao.vmd
+b=$docs/himawari.vmd
 rects() { info_of "$1" | grep -c 'rectangle\|四角'; }
 [ "$(rects "$a")" = 0 ] || fail "a new document already has a rectangle"
 
@@ -51,31 +51,31 @@ draw_rectangle() {
     sleep 0.3
 }
 # Starts the program with both documents (the second opened through 追加して開く) and leaves the
-# main window in $main showing ひまわり.
+# main window in $main showing himawari.
 open_both() {
     start_program "$a"
     first=$started
-    main=$(window '^モリバンテラ２ - あさがお') || fail "あさがお not shown"
+    main=$(window '^モリバンテラ２ - asagao') || fail "asagao not shown"
     sleep 0.5
     focus "$main"
     xdotool key alt+f d
     dialog=$(window '^開く$') || fail "no open dialog"
     focus "$dialog"
     type_path "$b"
-    wait_title '^モリバンテラ２ - ひまわり( |$)' || fail "ひまわり not shown after 追加して開く ($(main_title))"
+    wait_title '^モリバンテラ２ - himawari( |$)' || fail "himawari not shown after 追加して開く ($(main_title))"
 }
 same() { cmp -s "$1" "$2"; }
 
-# Run 1: open both, switch between them and between the views, modify ひまわり, close:
+# Run 1: open both, switch between them and between the views, modify himawari, close:
 # キャンセル keeps both open and the files as they were; then いいえ closes without saving.
 open_both
 shot opened-both
 log "both open: $(main_title)"
 from_menu 1
-wait_title '^モリバンテラ２ - あさがお( |$)' || fail "the menu did not switch to あさがお ($(main_title))"
+wait_title '^モリバンテラ２ - asagao( |$)' || fail "the menu did not switch to asagao ($(main_title))"
 shot switched-to-a
 from_menu 2
-wait_title '^モリバンテラ２ - ひまわり( |$)' || fail "the menu did not switch to ひまわり ($(main_title))"
+wait_title '^モリバンテラ２ - himawari( |$)' || fail "the menu did not switch to himawari ($(main_title))"
 [ "$(shown_plane)" = card ] || fail "a document opened outside the card editor"
 sheet_view
 shot sheet-view
@@ -88,18 +88,18 @@ shot label-opened
 [ "$(shown_plane)" = card ] || fail "a double click on a label did not open the card editor"
 sheet_view
 from_menu 1
-wait_title '^モリバンテラ２ - あさがお( |$)' || fail "the menu did not switch to あさがお ($(main_title))"
+wait_title '^モリバンテラ２ - asagao( |$)' || fail "the menu did not switch to asagao ($(main_title))"
 shot a-in-its-view
 from_menu 2
-wait_title '^モリバンテラ２ - ひまわり( |$)' || fail "the menu did not switch to ひまわり ($(main_title))"
-[ "$(shown_plane)" = sheet ] || fail "ひまわり did not come back in the sheet view"
+wait_title '^モリバンテラ２ - himawari( |$)' || fail "the menu did not switch to himawari ($(main_title))"
+[ "$(shown_plane)" = sheet ] || fail "himawari did not come back in the sheet view"
 draw_rectangle
 shot modified
 from_menu 1
-wait_title '^モリバンテラ２ - あさがお( |$)' || fail "back to あさがお ($(main_title))"
+wait_title '^モリバンテラ２ - asagao( |$)' || fail "back to asagao ($(main_title))"
 shot a-again
 from_menu 2
-wait_title '^モリバンテラ２ - ひまわり( |$)' || fail "back to ひまわり ($(main_title))"
+wait_title '^モリバンテラ２ - himawari( |$)' || fail "back to himawari ($(main_title))"
 shot b-again
 xdotool key alt+x
 answer cancel
@@ -107,7 +107,7 @@ kill -0 "$first" 2>/dev/null || fail "the program ended on キャンセル"
 main=$(window '^モリバンテラ２ - ') || fail "no main window after キャンセル"
 same "$a" "$work/a.orig" && same "$b" "$work/b.orig" || fail "a file changed on キャンセル"
 from_menu 1
-wait_title '^モリバンテラ２ - あさがお( |$)' || fail "あさがお no longer open after キャンセル ($(main_title))"
+wait_title '^モリバンテラ２ - asagao( |$)' || fail "asagao no longer open after キャンセル ($(main_title))"
 log "キャンセル: both still open, files unchanged"
 xdotool key alt+x
 answer n
@@ -115,16 +115,16 @@ gone "$first" || fail "the program did not end after いいえ"
 same "$a" "$work/a.orig" && same "$b" "$work/b.orig" || fail "a file changed on いいえ"
 log "いいえ: closed, both files byte-equal to before"
 
-# Run 2: ひまわり modified, はい saves it; あさがお stays as it was.
+# Run 2: himawari modified, はい saves it; asagao stays as it was.
 open_both
 draw_rectangle
 xdotool key alt+x
 answer y
 gone "$first" || fail "the program did not end after はい"
-same "$a" "$work/a.orig" || fail "あさがお changed though it was not modified"
-[ "$(rects "$b")" = 1 ] || fail "ひまわり not saved with its rectangle: $(info_of "$b")"
+same "$a" "$work/a.orig" || fail "asagao changed though it was not modified"
+[ "$(rects "$b")" = 1 ] || fail "himawari not saved with its rectangle: $(info_of "$b")"
 cp "$b" "$work/b.saved"
-log "はい: ひまわり saved with one rectangle, あさがお unchanged"
+log "はい: himawari saved with one rectangle, asagao unchanged"
 
 # Run 3: both modified; the first question offers all five answers: いいえ to the first, はい to
 # the second (a question with three answers).
@@ -137,10 +137,10 @@ xdotool key alt+x
 answer n
 answer y
 gone "$first" || fail "the program did not end after いいえ, はい"
-# The shown document (あさがお) is asked first, then ひまわり.
-same "$a" "$work/a.orig" || fail "あさがお saved though answered いいえ"
-[ "$(rects "$b")" = 2 ] || fail "ひまわり not saved after はい: $(info_of "$b")"
-log "いいえ then はい: あさがお (asked first) unchanged, ひまわり saved"
+# The shown document (asagao) is asked first, then himawari.
+same "$a" "$work/a.orig" || fail "asagao saved though answered いいえ"
+[ "$(rects "$b")" = 2 ] || fail "himawari not saved after はい: $(info_of "$b")"
+log "いいえ then はい: asagao (asked first) unchanged, himawari saved"
 cp "$a" "$work/a.now"
 cp "$b" "$work/b.now"
 

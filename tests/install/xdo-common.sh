@@ -107,12 +107,29 @@ plane() {
     convert "$work/plane.png" -crop 1270x560+0+95 +repage -fill black +opaque white -fill white -opaque white -trim \
         -format '%w %h %X %Y' info: | awk '{ sub(/^\+/, "", $3); sub(/^\+/, "", $4); print $3, $4 + 95, $1, $2 }'
 }
-drag() { xdotool mousemove "$1" "$2" mousedown 1 mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )) mousemove "$3" "$4" mouseup 1; sleep 0.6; }
+# A drag with the left button, in steps with short pauses so that the program sees the press,
+# the moves and the release as separate events.
+drag() {
+    xdotool mousemove "$1" "$2"; sleep 0.1
+    xdotool mousedown 1; sleep 0.1
+    xdotool mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); sleep 0.1
+    xdotool mousemove "$3" "$4"; sleep 0.1
+    xdotool mouseup 1; sleep 0.6
+}
 # Japanese text: xdotool maps each character onto a spare key and maps it back when done, so
 # it goes slowly enough for the program to read each mapping before the next replaces it.
 type_text() { xdotool type --delay 250 "$1"; sleep 0.5; }
-# Types a path into the focused file dialog's name box and accepts it.
-type_path() { xdotool key ctrl+a; xdotool type --delay 20 "$1"; sleep 0.3; xdotool key Return; sleep 0.8; }
+# Types a path into the focused file dialog's name box and accepts it (slowly when it holds
+# characters that xdotool has to map onto spare keys).
+type_path() {
+    local delay=20
+    LC_ALL=C grep -q '[^ -~]' <<<"$1" && delay=250
+    xdotool key ctrl+a
+    xdotool type --delay "$delay" "$1"
+    sleep 0.3
+    xdotool key Return
+    sleep 0.8
+}
 # Answers the message box titled like the program with the button's mnemonic key (y, n, a, o)
 # or Escape (キャンセル); fails when no box comes up.
 answer() {
