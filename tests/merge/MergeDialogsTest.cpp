@@ -1,10 +1,11 @@
 // The merge dialogs driven by objectName: the table settings with a moved data file (message,
 // 再指定 through the database choice, OK), merge item selection (a field, the customer barcode
 // wizard making a barcode), record selection for printing, the sort-order dialog and the data
-// preview. With MB_GRAB_DIR set every dialog is grabbed there as a PNG file.
+// preview, the condition editor. With MB_GRAB_DIR set every dialog is grabbed there as a PNG file.
 
 #include "merge/PutinInfo.h"
 #include "merge/YubinDictionary.h"
+#include "merge/ui/ConditionEditDlg.h"
 #include "merge/ui/DBEditDlg.h"
 #include "merge/ui/DataSetModel.h"
 #include "merge/ui/MacroWizardPanels.h"
@@ -223,6 +224,87 @@ TEST_F(MergeDialogsTest, SettingsSortPreviewAndRemove) {
     EXPECT_EQ(ExecuteMergeSettings(*sheet, nullptr), TPutinInfoSettings::rsRemove);
     EXPECT_EQ(merge->Info(), nullptr);
     EXPECT_EQ(prompt.Messages(), QStringList{u(u"差込テーブル設定を解除します\rよろしいですか？")});
+}
+
+TEST_F(MergeDialogsTest, ConditionSetInTheSettingsSelectsOnlyTokyo) {
+    auto sheet = NewLabelSheet();
+    auto ext = std::make_unique<TSheetPutinExt>();
+    ext->SetInfo(makeInfo());
+    TSheetPutinExt* merge = ext.get();
+    sheet->AddExtension(std::move(ext));
+    bool edited = false;
+    OnModal<TPutinInfoDlg>([&](TPutinInfoDlg& d) {
+        auto* conditions = find<QPushButton>(&d, "ConditionBtn");
+        EXPECT_FALSE(conditions->font().bold());
+        OnModal<TConditionEditDlg>([&](TConditionEditDlg& c) {
+            edited = true;
+            EXPECT_EQ(c.windowTitle(), u(u"抽出条件設定"));
+            auto* field = find<QComboBox>(&c, "FieldCombo");
+            auto* op = find<QComboBox>(&c, "OperatorCombo");
+            auto* value = find<QLineEdit>(&c, "ValueEdit");
+            auto* value2 = find<QLineEdit>(&c, "Value2Edit");
+            auto* list = find<QListWidget>(&c, "ConditionList");
+            // A range asks for its second value; a number that is none is refused.
+            field->setCurrentText(u(u"番号"));
+            op->setCurrentText(u(u"範囲"));
+            EXPECT_TRUE(value2->isVisibleTo(&c));
+            value->setText(QStringLiteral("x"));
+            value2->setText(QStringLiteral("3"));
+            grab(c, QStringLiteral("merge-conditions-range.png"));
+            find<QPushButton>(&c, "AddBtn")->click();
+            EXPECT_EQ(list->count(), 0);
+            EXPECT_EQ(prompt.Messages(), QStringList{u(u"'x' は正しい整数値ではありません")});
+            field->setCurrentText(u(u"都道府県"));
+            op->setCurrentText(QStringLiteral("="));
+            EXPECT_FALSE(value2->isVisibleTo(&c));
+            value->setText(u(u"東京都"));
+            find<QPushButton>(&c, "AddBtn")->click();
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_EQ(list->item(0)->text(), u(u"都道府県 = 東京都"));
+            EXPECT_EQ(value->text(), QString());
+            grab(c, QStringLiteral("merge-conditions.png"));
+            find<QPushButton>(&c, "OKBtn")->click();
+        });
+        conditions->click();
+        EXPECT_TRUE(edited);
+        EXPECT_TRUE(conditions->font().bold());
+        grab(d, QStringLiteral("merge-settings-conditions.png"));
+        find<QPushButton>(&d, "OKBtn")->click();
+    });
+    EXPECT_EQ(ExecuteMergeSettings(*sheet, nullptr), TPutinInfoSettings::rsOk);
+    TPutinInfo* info = merge->Info();
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->RecordCount(), 1);
+    info->SetDataIndex(0);
+    QStringList name;
+    ASSERT_TRUE(info->GetFieldText(u(u"名前"), name));
+    EXPECT_EQ(name, QStringList{u(u"山田太郎")});
+}
+
+TEST_F(MergeDialogsTest, ConditionOnATruthValueFieldIsChosenNotTyped) {
+    TEasySQL sql;
+    sql.tableName = QStringLiteral("T");
+    sql.fields.Add(u(u"名前"), ftString);
+    sql.fields.Add(u(u"会員"), ftBoolean);
+    TConditionEditDlg c(sql, prompt);
+    c.show();
+    find<QComboBox>(&c, "FieldCombo")->setCurrentText(u(u"会員"));
+    EXPECT_FALSE(find<QComboBox>(&c, "OperatorCombo")->isVisibleTo(&c));
+    EXPECT_FALSE(find<QLineEdit>(&c, "ValueEdit")->isVisibleTo(&c));
+    auto* truth = find<QComboBox>(&c, "BooleanCombo");
+    ASSERT_TRUE(truth->isVisibleTo(&c));
+    truth->setCurrentText(u(u"いいえ"));
+    grab(c, QStringLiteral("merge-conditions-boolean.png"));
+    find<QPushButton>(&c, "AddBtn")->click();
+    auto* list = find<QListWidget>(&c, "ConditionList");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), u(u"会員 = いいえ"));
+    list->setCurrentRow(0);
+    find<QPushButton>(&c, "RemoveBtn")->click();
+    EXPECT_EQ(list->count(), 0);
+    find<QPushButton>(&c, "AddBtn")->click();
+    find<QPushButton>(&c, "CancelBtn")->click();
+    EXPECT_EQ(sql.fields.Info(1).constraint, nullptr) << "cancelled: the query keeps its conditions";
 }
 
 // Records which kind of merge object was asked for.

@@ -67,8 +67,8 @@ xdotool key Return
 settings=$(window '^差込データベース設定') || fail "no merge table settings"
 dialog_shot "$settings" 02-table-settings
 focus "$settings"
-# 再指定 has the focus: Tab Tab is 並べ替え.
-xdotool key Tab Tab space
+# 再指定 has the focus: Tab Tab is 抽出条件, Tab Tab Tab 並べ替え.
+xdotool key Tab Tab Tab space
 sort=$(window '^並べ替え設定') || fail "no sort dialog"
 focus "$sort"
 xdotool key Home Down Down   # 姓, 名, フリガナ

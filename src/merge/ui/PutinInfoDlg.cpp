@@ -2,6 +2,7 @@
 
 #include "document/sheet/SheetObject.h"
 #include "foundation/UserPrompt.h"
+#include "merge/ui/ConditionEditDlg.h"
 #include "merge/ui/DBEditDlg.h"
 #include "merge/ui/PutinDBDlg.h"
 #include "merge/ui/SortEditDlg.h"
@@ -31,6 +32,7 @@ TPutinInfoDlg::TPutinInfoDlg(TPutinInfoSettings& logic, IUserPrompt& prompt, QWi
     m_tables = new QListWidget(this);
     m_tables->setObjectName(QStringLiteral("TableList"));
     m_tables->setMinimumSize(260, 180);
+    m_conditions = button("ConditionBtn", QStringLiteral(u"抽出条件"));
     m_sort = button("SortBtn", QStringLiteral(u"並べ替え"));
     m_preview = button("PreviewBtn", QStringLiteral(u"プレビュー"));
     m_remove = button("RemoveBtn", QStringLiteral(u"差込解除"));
@@ -49,6 +51,7 @@ TPutinInfoDlg::TPutinInfoDlg(TPutinInfoSettings& logic, IUserPrompt& prompt, QWi
     auto* tableLayout = new QHBoxLayout(tableBox);
     tableLayout->addWidget(m_tables, 1);
     auto* side = new QVBoxLayout;
+    side->addWidget(m_conditions);
     side->addWidget(m_sort);
     side->addWidget(m_preview);
     side->addStretch();
@@ -70,6 +73,10 @@ TPutinInfoDlg::TPutinInfoDlg(TPutinInfoSettings& logic, IUserPrompt& prompt, QWi
     });
     connect(respecify, &QPushButton::clicked, this, [this] {
         m_logic.Respecify();
+        refresh();
+    });
+    connect(m_conditions, &QPushButton::clicked, this, [this] {
+        if (TEasySQL* sql = m_logic.EasySQL()) ExecuteConditionEdit(*sql, this);
         refresh();
     });
     connect(m_sort, &QPushButton::clicked, this, [this] {
@@ -113,10 +120,15 @@ void TPutinInfoDlg::refresh() {
     QPalette pal = m_tables->palette();
     pal.setColor(QPalette::Base, active ? palette().color(QPalette::Base) : palette().color(QPalette::Window));
     m_tables->setPalette(pal);
-    QFont bold = m_sort->font();
-    bold.setBold(m_logic.SortBold());
-    m_sort->setFont(bold);
+    const auto setBold = [](QPushButton* b, bool on) {
+        QFont f = b->font();
+        f.setBold(on);
+        b->setFont(f);
+    };
+    setBold(m_sort, m_logic.SortBold());
+    setBold(m_conditions, m_logic.ConditionBold());
     m_sort->setEnabled(m_logic.CanSort());
+    m_conditions->setEnabled(m_logic.CanSort());
     m_preview->setEnabled(m_logic.CanPreview());
     m_ok->setEnabled(m_logic.CanOk());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // "差込データベース設定": the merge table settings of a sheet (rules in TPutinInfoSettings): the
-// kind and location, the table list, 再指定, 並べ替え, プレビュー, 差込解除, OK and Cancel.
+// kind and location, the table list, 再指定, 抽出条件, 並べ替え, プレビュー, 差込解除, OK and Cancel.
 
 #include "merge/wizard/PutinInfoSettings.h"
 
@@ -35,6 +35,7 @@ private:
     QLabel* m_location;
     QListWidget* m_tables;
     QPushButton* m_sort;
+    QPushButton* m_conditions;
     QPushButton* m_preview;
     QPushButton* m_remove;
     QPushButton* m_ok;

@@ -1,6 +1,7 @@
 #include "merge/wizard/PutinInfoSettings.h"
 
 #include "foundation/UserPrompt.h"
+#include "merge/wizard/ConditionEdit.h"
 
 TPutinInfoSettings::TPutinInfoSettings(TPutinInfo* sheetInfo, IUserPrompt& prompt, TChooser chooser)
     : m_sheetInfo(sheetInfo), m_prompt(prompt), m_chooser(std::move(chooser)) {}
@@ -77,6 +78,11 @@ int TPutinInfoSettings::TableIndex() const {
 bool TPutinInfoSettings::SortBold() const {
     const TEasySQL* sql = easySQL();
     return sql && !sql->sortFields.empty();
+}
+
+bool TPutinInfoSettings::ConditionBold() const {
+    const TEasySQL* sql = easySQL();
+    return sql && TConditionEditLogic::HasConditions(sql->fields);
 }
 
 void TPutinInfoSettings::ChooseTable(int index) {

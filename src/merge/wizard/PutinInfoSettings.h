@@ -43,6 +43,8 @@ public:
     bool CanPreview() const { return Active() && m_sql; }
     bool CanOk() const { return CanPreview(); }
     bool SortBold() const;
+    // "抽出条件" is bold while the query has conditions.
+    bool ConditionBold() const;
     bool CanRemove() const { return m_sheetInfo != nullptr; }
 
     // Another table: its fields replace the query's (conditions and sort order go).
