@@ -393,6 +393,21 @@ TEST_F(MergeWalk, TokyoPeopleInKanaOrderWithNameAndPostalWizardsPrintFromTheSave
                 Click(preview, "CloseBtn");
             });
             Click(info, "PreviewBtn");
+            // 抽出条件: 都道府県 = 東京都.
+            WhenShown(QStringLiteral("ConditionEditDlg"), [](QDialog* c) {
+                EXPECT_EQ(c->windowTitle(), QStringLiteral(u"抽出条件設定"));
+                ChooseInCombo(Child<QComboBox>(c, "FieldCombo"), QStringLiteral(u"都道府県"));
+                ChooseInCombo(Child<QComboBox>(c, "OperatorCombo"), QStringLiteral("="));
+                TypeText(Child<QLineEdit>(c, "ValueEdit"), QStringLiteral(u"東京都"));
+                Click(c, "AddBtn");
+                auto* list = Child<QListWidget>(c, "ConditionList");
+                ASSERT_EQ(list->count(), 1);
+                EXPECT_EQ(list->item(0)->text(), QStringLiteral(u"都道府県 = 東京都"));
+                Look(c, QStringLiteral("05b-condition"));
+                Click(c, "OKBtn");
+            });
+            Click(info, "ConditionBtn");
+            EXPECT_TRUE(Child<QPushButton>(info, "ConditionBtn")->font().bold()) << "bold while conditions exist";
             Click(info, "OKBtn");
         });
         Click(dlg, "OKBtn");
@@ -402,20 +417,8 @@ TEST_F(MergeWalk, TokyoPeopleInKanaOrderWithNameAndPostalWizardsPrintFromTheSave
     ASSERT_TRUE(ext && ext->Info()) << "the settings gave the sheet its merge information";
     ASSERT_TRUE(window.Sheet()->IsModified());
 
-    // 3. The condition 都道府県 = 東京都. No dialog of the program edits conditions, so it is put
-    //    into the sheet's query setting as a stored document would hold it.
+    // 3. The condition chosen in the dialog selects the seven people of 東京都.
     TPutinInfo& info = *ext->Info();
-    auto* easy = dynamic_cast<TEasySQL*>(info.sql.get());
-    ASSERT_NE(easy, nullptr);
-    const int prefecture = easy->fields.IndexOf(QStringLiteral(u"都道府県"));
-    ASSERT_GE(prefecture, 0);
-    auto condition = std::make_unique<TGeneralConst>();
-    condition->alternatives.push_back({coEqual, QStringLiteral(u"東京都"), {}});
-    easy->fields.Info(prefecture).constraint = std::move(condition);
-    info.Close();
-    QString message;
-    info.Open(message);
-    ASSERT_TRUE(message.isEmpty()) << message.toStdString();
     ASSERT_EQ(info.RecordCount(), 7);
 
     // 4. In the card editor: the merge tool, the name wizard with 様 (姓 and 名 joined by a
