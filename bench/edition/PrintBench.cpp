@@ -17,6 +17,7 @@
 #include "edition/PrintDocument.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
+#include "../common/AddressPaper.h"
 #include "printing/PdfPrinterDevice.h"
 #include "printing/PrintCommander.h"
 
@@ -31,20 +32,6 @@
 namespace {
 
 constexpr int kPages = 100;
-
-// A4, 3 columns × 8 rows of 70 × 37 mm labels from (0, 0.5) mm.
-std::unique_ptr<TFixedPaperType> Paper24() {
-    auto p = std::make_unique<TFixedPaperType>();
-    p->Group = QStringLiteral(u"A4 ラベル");
-    p->Name = QStringLiteral(u"A4 24面 70×37mm");
-    p->Size = TCoordPoint(21000, 29700);
-    p->Margin = TCoordPoint(0, 50);
-    p->Gap = TCoordPoint(0, 0);
-    p->LabelSize = TCoordPoint(7000, 3700);
-    p->Rows = 8;
-    p->Columns = 3;
-    return p;
-}
 
 void AddText(TCardObject& card, TCoordRect rect, const QString& line, int points, const QString& font = QStringLiteral(u"ＭＳ ゴシック")) {
     auto text = std::make_unique<TDrawCharacter>();

@@ -25,6 +25,7 @@
 #include "merge/objects/DrawPutin.h"
 #include "graphics/FontAlias.h"
 #include "paper/PaperDef.h"
+#include "../common/AddressPaper.h"
 
 #include <QGuiApplication>
 
@@ -32,19 +33,6 @@
 #include <cstring>
 
 namespace {
-
-std::unique_ptr<TFixedPaperType> Paper24() {
-    auto p = std::make_unique<TFixedPaperType>();
-    p->Group = QStringLiteral(u"A4 ラベル");
-    p->Name = QStringLiteral(u"A4 24面 70×37mm");
-    p->Size = TCoordPoint(21000, 29700);
-    p->Margin = TCoordPoint(0, 50);
-    p->Gap = TCoordPoint(0, 0);
-    p->LabelSize = TCoordPoint(7000, 3700);
-    p->Rows = 8;
-    p->Columns = 3;
-    return p;
-}
 
 // Rectangles in hundredths of a millimetre: left, top, right, bottom.
 const TCoordRect kZipRect(400, 300, 4400, 800);
